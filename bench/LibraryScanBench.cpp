@@ -1,6 +1,7 @@
 // One library scan over a folder of 20,000 media files (each a few bytes, with realistic names,
-// half of them with a bracketed video id) and a 100,000-row download log (CORVANTIS_BENCH_ROWS
-// sets another count) that accounts for all of them, with no media-processor run, beside a Python
+// half of them with a bracketed video id; CORVANTIS_BENCH_FILES sets another count) and a
+// 100,000-row download log (CORVANTIS_BENCH_ROWS sets another count, at least the files') that
+// accounts for all of them, with no media-processor run, beside a Python
 // script that does the same matching: it reads the log with its csv module, lists the folder with
 // os.scandir, and finds each media file's row by its name or by the video id in its brackets.
 // Target: the scan takes at most half of the script's time.
@@ -9,7 +10,9 @@
 // files missing from the folder (all rows past the folder's 20,000), and 10,000 original-source
 // keys, a quarter of them orphans, are matched against the rows. Both scans report their peak
 // memory above what the process held before the scan: the scan's memory should not grow with the
-// log.
+// log. The folder's listing is also measured alone (its time, its peak and what it holds once
+// made, above the process's start): it is the part of the scan's memory held all through the log
+// pass.
 //
 //   cmake -S . -B build -G Ninja -DCORVANTIS_BENCH=ON && cmake --build build --target LibraryScanBench
 //   build/bench/LibraryScanBench [RUNS]
@@ -22,6 +25,7 @@
 
 #include "core/base/Defaults.h"
 #include "core/media/LibraryScan.h"
+#include "core/media/LibraryScanMatch.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSource.h"
@@ -45,12 +49,20 @@
 
 namespace {
 
-constexpr int kFiles = 20000;
-const int kRows = benchRows(100000);
+int benchFiles()
+{
+    bool ok = false;
+    const int files = qEnvironmentVariableIntValue("CORVANTIS_BENCH_FILES", &ok);
+    return ok && files > 0 ? files : 20000;
+}
+
+const int kFiles = benchFiles();
+const int kRows = std::max(kFiles, benchRows(100000));
 constexpr int kSources = 10000;
 constexpr int kDefaultRuns = 7;
 constexpr char kChildFlag[] = "--child";
 constexpr char kRowsFlag[] = "--rows";
+constexpr char kListFlag[] = "--list";
 
 QString fileName(int i)
 {
@@ -148,6 +160,7 @@ struct Figures
     double seconds = 0;
     qint64 unaccounted = -1;
     double peakKB = 0;
+    double heldKB = 0;
 };
 
 Figures figuresOf(QProcess &process, const char *side)
@@ -156,7 +169,8 @@ Figures figuresOf(QProcess &process, const char *side)
     const QList<QByteArray> figures = process.readAllStandardOutput().trimmed().split(' ');
     if (figures.size() < 2)
         qFatal("%s gave no figures", side);
-    return {figures.at(0).toDouble(), figures.at(1).toLongLong(), figures.value(2).toDouble()};
+    return {figures.at(0).toDouble(), figures.at(1).toLongLong(), figures.value(2).toDouble(),
+            figures.value(3).toDouble()};
 }
 
 Figures pythonRun(const QString &logPath, const QString &folder)
@@ -220,6 +234,24 @@ int scanInChild(Defaults &settings, bool everyRow)
     return 0;
 }
 
+// The child that lists the folder only: its seconds, the files listed, its peak and what the listing
+// holds once made, above what the process held before.
+int listInChild(Defaults &settings)
+{
+    Library library{settings};
+    const long before = statusKilobytes("VmRSS");
+    resetPeakMemory();
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<LibraryScanMatch> match = LibraryScanMatch::list(library.folder());
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const long held = statusKilobytes("VmRSS");
+    const long peak = statusKilobytes("VmHWM");
+    std::printf("%.5f %lld %ld %ld\n", seconds, match ? qint64(match->size()) : qint64(-1), peak - before,
+                held - before);
+    return 0;
+}
+
 void line(const char *name, const std::vector<double> &values, const char *unit = "s")
 {
     std::printf("  %-34s median %8.3f %s   spread %.3f-%.3f\n", name, median(values), unit,
@@ -233,6 +265,8 @@ int main(int argc, char **argv)
     if (argc >= 3 && std::strcmp(argv[1], kChildFlag) == 0) {
         QCoreApplication app(argc, argv);
         const std::unique_ptr<Defaults> settings = useBenchLibraryIn(QString::fromLocal8Bit(argv[2]));
+        if (argc > 3 && std::strcmp(argv[3], kListFlag) == 0)
+            return listInChild(*settings);
         return scanInChild(*settings, argc > 3 && std::strcmp(argv[3], kRowsFlag) == 0);
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
@@ -253,25 +287,31 @@ int main(int argc, char **argv)
         const auto outcome = LibraryScan::run(inputsFor(library, false));
         warm = std::min(warm, timer.nsecsElapsed() / 1e9);
     }
-    std::vector<double> ours, theirs, oursPeak, everyRow, everyRowPeak;
+    std::vector<double> ours, theirs, oursPeak, everyRow, everyRowPeak, listing, listingPeak, listingHeld;
+    qint64 listed = -1;
     qint64 candidates = -1;
     qint64 everyRowCandidates = -1;
     qint64 pythonMissing = -1;
-    const auto child = [&](bool rows) {
+    const auto child = [&](const char *flag) {
         QProcess process;
         QStringList arguments{QString::fromLatin1(kChildFlag), home.path()};
-        if (rows)
-            arguments.append(QString::fromLatin1(kRowsFlag));
+        if (flag)
+            arguments.append(QString::fromLatin1(flag));
         process.start(QCoreApplication::applicationFilePath(), arguments);
         return figuresOf(process, "the scan");
     };
     for (int i = 0; i < runs; ++i) {
         const auto scan = [&] {
-            const Figures figures = child(false);
+            const Figures list = child(kListFlag);
+            listing.push_back(list.seconds);
+            listingPeak.push_back(list.peakKB / 1024);
+            listingHeld.push_back(list.heldKB / 1024);
+            listed = list.unaccounted;
+            const Figures figures = child(nullptr);
             ours.push_back(figures.seconds);
             oursPeak.push_back(figures.peakKB / 1024);
             candidates = figures.unaccounted;
-            const Figures rows = child(true);
+            const Figures rows = child(kRowsFlag);
             everyRow.push_back(rows.seconds);
             everyRowPeak.push_back(rows.peakKB / 1024);
             everyRowCandidates = rows.unaccounted;
@@ -291,6 +331,9 @@ int main(int argc, char **argv)
     }
     std::printf("%d files, %d log rows (%.1f MB), %lld files unaccounted for (python: %lld); %d alternating runs\n",
                 kFiles, kRows, QFileInfo(library.logPath()).size() / 1048576.0, candidates, pythonMissing, runs);
+    line("listing alone, new process", listing);
+    line("listing alone: peak above start", listingPeak, "MB");
+    line("listing alone: held once made", listingHeld, "MB");
     line("scan, new process", ours);
     line("scan's peak above its start", oursPeak, "MB");
     line("every row: strict-local, sources", everyRow);
@@ -298,5 +341,5 @@ int main(int argc, char **argv)
     line("python, new process", theirs);
     std::printf("  ratio of medians %.2f (target <= 0.50)\n", median(ours) / median(theirs));
     std::printf("  the scan warm in this process, best: %.3f s\n", warm);
-    return candidates == 0 && everyRowCandidates == 0 ? 0 : 1;
+    return candidates == 0 && everyRowCandidates == 0 && listed == kFiles ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -25,9 +26,20 @@ bool isShortId(qsizetype size)
     return size >= kShortestPrefix && size <= kLongestPrefix;
 }
 
+// Names are read, hashed and compared eight bytes at a time.
+quint64 load(const char *bytes, qsizetype size)
+{
+    quint64 word = 0;
+    std::memcpy(&word, bytes, size_t(std::min<qsizetype>(size, 8)));
+    return word;
+}
+
 bool isAscii(QByteArrayView bytes)
 {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    quint64 seen = 0;
+    for (qsizetype at = 0; at < bytes.size(); at += 8)
+        seen |= load(bytes.data() + at, bytes.size() - at);
+    return (seen & 0x8080808080808080ULL) == 0;
 }
 
 bool isAsciiUpper(char c)
@@ -52,6 +64,50 @@ QByteArrayView lowerKey(QByteArrayView utf8, std::string &buffer)
         return utf8;
     }
     return QByteArrayView(buffer.data(), qsizetype(buffer.size()));
+}
+
+// Names are hashed and compared with their ASCII letters folded to lower case, which makes a name
+// that is ASCII its own key.
+quint64 foldAscii(quint64 word)
+{
+    constexpr quint64 ones = 0x0101010101010101;
+    const quint64 low = word & (0x7f * ones);
+    const quint64 fromA = low + (0x80 - 'A') * ones; // top bit: at least 'A'
+    const quint64 pastZ = low + (0x7f - 'Z') * ones; // top bit: past 'Z'
+    const quint64 upper = fromA & ~pastZ & ~word & (0x80 * ones);
+    return word | (upper >> 2);
+}
+
+quint64 mix(quint64 hash)
+{
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ULL;
+    return hash ^ (hash >> 33);
+}
+
+template <bool fold>
+quint64 hashOf(QByteArrayView bytes)
+{
+    quint64 hash = quint64(bytes.size()) * 0x9e3779b97f4a7c15ULL;
+    for (qsizetype at = 0; at < bytes.size(); at += 8) {
+        const quint64 word = load(bytes.data() + at, bytes.size() - at);
+        hash = (hash ^ (fold ? foldAscii(word) : word)) * 0x9e3779b97f4a7c15ULL;
+        hash ^= hash >> 29;
+    }
+    return mix(hash);
+}
+
+bool equalFolded(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype at = 0; at < a.size(); at += 8) {
+        if (foldAscii(load(a.data() + at, a.size() - at)) != foldAscii(load(b.data() + at, b.size() - at)))
+            return false;
+    }
+    return true;
 }
 
 // The scan's media extensions as bytes, for names that need no decoding.
@@ -84,11 +140,12 @@ std::optional<LibraryScanMatch> LibraryScanMatch::list(const QString &folder)
     // names where it says anything.
     if (struct stat status{}; ::fstat(::dirfd(dir), &status) == 0 && status.st_size > 0) {
         const qsizetype size = std::min<qsizetype>(status.st_size, 64 << 20);
-        match.m_text.reserve(size * 2);
-        match.m_files.reserve(size / 32);
+        match.m_text.reserve(size);
+        match.m_files.reserve(size_t(size / 32));
     }
     // The entry types come with the listing, so no file is looked at one by one (links, even to
     // media files, are not regular files).
+    bool listed = true;
     while (const dirent *entry = ::readdir(dir)) {
         if (entry->d_name[0] == '.')
             continue;
@@ -98,92 +155,144 @@ std::optional<LibraryScanMatch> LibraryScanMatch::list(const QString &folder)
             regular = ::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
                 && S_ISREG(status.st_mode);
         }
-        if (regular)
-            match.append(QByteArrayView(entry->d_name, qsizetype(std::strlen(entry->d_name))));
+        if (regular && !match.append(QByteArrayView(entry->d_name, qsizetype(std::strlen(entry->d_name))))) {
+            listed = false;
+            break;
+        }
     }
     ::closedir(dir);
+    if (!listed) {
+        qWarning("The library folder holds more names than a scan can hold: %s", qPrintable(folder));
+        return std::nullopt;
+    }
     match.index();
     return match;
 }
 
-LibraryScanMatch::Span LibraryScanMatch::keep(QByteArrayView bytes)
+// False when the names outgrow the offsets a file's record holds.
+bool LibraryScanMatch::append(QByteArrayView listed)
 {
-    const Span span{m_text.size(), bytes.size()};
-    m_text.append(bytes);
-    return span;
-}
-
-void LibraryScanMatch::append(QByteArrayView listed)
-{
-    File file;
-    if (isAscii(listed)) {
+    const bool ascii = isAscii(listed);
+    QByteArray decoded; // a name beyond ASCII, then its key where that differs
+    qsizetype nameSize = listed.size();
+    if (ascii) {
         if (!isMediaExtension(listed, m_buffer))
-            return;
-        file.name = keep(listed);
-        const QByteArrayView key = lowerKey(listed, m_buffer);
-        file.key = key.data() == listed.data() ? file.name : keep(key);
-        if (const std::optional<QByteArrayView> id = LibraryScan::videoId(listed))
-            file.id = {file.name.begin + (id->data() - listed.data()), id->size()};
+            return true;
     } else {
         // Decoded as any other file name is, with whatever that makes of bytes that are not UTF-8.
         const QString name = QFile::decodeName(listed.toByteArray());
         if (!LibraryScan::mediaExtensions().contains(MediaExtensions::lowerExtension(name)))
-            return;
-        file.name = keep(name.toUtf8());
-        file.key = keep(name.toLower().toUtf8());
-        if (const std::optional<QString> id = LibraryScan::videoId(name))
-            file.id = keep(id->toUtf8());
+            return true;
+        decoded = name.toUtf8();
+        nameSize = decoded.size();
+        // Most such names differ from their lower case in ASCII letters only, which the match
+        // folds: only a name with other letters of its own case keeps a key of its own.
+        const QByteArray key = name.toLower().toUtf8();
+        if (!equalFolded(key, decoded))
+            decoded += key;
     }
-    m_files.append(file);
+    const QByteArrayView kept = ascii ? listed : QByteArrayView(decoded);
+    if (m_text.size() + kept.size() > qsizetype(std::numeric_limits<quint32>::max()))
+        return false;
+    File file;
+    file.name = quint32(m_text.size());
+    file.nameSize = quint16(nameSize);
+    file.keySize = quint16(kept.size() - nameSize);
+    m_text.append(kept);
+    // The id's characters are all ASCII, so it is found in the UTF-8 name where the text of the
+    // name would show it.
+    if (const std::optional<QByteArrayView> id = LibraryScan::videoId(nameOf(file))) {
+        file.idBegin = quint16(id->data() - nameOf(file).data());
+        file.idSize = quint8(id->size());
+    }
+    m_files.push_back(file);
+    return true;
 }
 
-// Made once the text no longer grows, since the tables hold views of it.
+QByteArrayView LibraryScanMatch::keyOf(const File &file) const
+{
+    return file.keySize ? text(file.name + file.nameSize, file.keySize) : nameOf(file);
+}
+
+// Made once the names are all listed, for as many as there are: the folder's size only guesses.
 void LibraryScanMatch::index()
 {
-    m_names.reserve(m_files.size());
-    for (const File &file : std::as_const(m_files)) {
-        m_names.insert(text(file.key), false);
-        if (file.id.size >= 0) {
-            m_ids.insert(text(file.id), {});
-            m_shortIds = m_shortIds || isShortId(file.id.size);
+    qsizetype withIds = 0;
+    for (const File &file : m_files)
+        withIds += file.idSize > 0;
+    m_names = LibraryScanTable(size());
+    m_ids = LibraryScanTable(withIds);
+    for (quint32 index = 0; index < m_files.size(); ++index) {
+        const File &file = m_files[index];
+        const QByteArrayView key = keyOf(file);
+        m_names.insert(hashOf<true>(key), index, [&](quint32 other) { return equalFolded(keyOf(m_files[other]), key); });
+        if (file.idSize == 0)
+            continue;
+        const QByteArrayView id = idOf(file);
+        const quint32 standing =
+            m_ids.insert(hashOf<false>(id), index, [&](quint32 other) { return idOf(m_files[other]) == id; });
+        if (standing == index && isShortId(file.idSize)) {
+            m_shortIds.push_back({.file = index});
+            m_shortIdSizes |= 1u << file.idSize;
         }
     }
 }
 
+std::optional<quint32> LibraryScanMatch::fileForKey(QByteArrayView key) const
+{
+    return m_names.find(hashOf<true>(key), [&](quint32 file) { return equalFolded(keyOf(m_files[file]), key); });
+}
+
+std::optional<quint32> LibraryScanMatch::fileForId(QByteArrayView id) const
+{
+    return m_ids.find(hashOf<false>(id), [&](quint32 file) { return idOf(m_files[file]) == id; });
+}
+
+size_t LibraryScanMatch::shortIdOf(quint32 file) const
+{
+    return size_t(std::lower_bound(m_shortIds.begin(), m_shortIds.end(), file,
+                                   [](const ShortId &state, quint32 other) { return state.file < other; })
+                  - m_shortIds.begin());
+}
+
 QString LibraryScanMatch::name(qsizetype file) const
 {
-    return QString::fromUtf8(text(m_files.at(file).name));
+    return QString::fromUtf8(nameOf(m_files.at(size_t(file))));
 }
 
 std::optional<QString> LibraryScanMatch::videoId(qsizetype file) const
 {
-    const Span id = m_files.at(file).id;
-    if (id.size < 0)
+    const File &entry = m_files.at(size_t(file));
+    if (entry.idSize == 0)
         return std::nullopt;
-    return QString::fromUtf8(text(id));
+    return QString::fromUtf8(idOf(entry));
 }
 
 void LibraryScanMatch::add(const LoggedIndex::Fields &fields)
 {
     for (const QByteArrayView name : fields.filenames) {
-        const auto it = m_names.find(lowerKey(name, m_buffer));
-        if (it != m_names.end())
-            *it = true;
+        // An ASCII name is looked for as it stands; the others by the key their text lowers to,
+        // which may be ASCII too.
+        const QByteArrayView key = isAscii(name) ? name : lowerKey(name, m_buffer);
+        if (const std::optional<quint32> file = fileForKey(key))
+            m_files[*file].nameLogged = true;
     }
     for (const QByteArrayView id : fields.videoIds) {
-        if (const auto it = m_ids.find(id); it != m_ids.end())
-            it->exact = true;
-        if (!m_shortIds)
-            continue;
+        if (const std::optional<quint32> file = fileForId(id))
+            m_files[*file].idLogged = true;
         for (qsizetype length = kShortestPrefix; length <= std::min(kLongestPrefix, id.size()); ++length) {
-            const auto it = m_ids.find(id.first(length));
-            if (it == m_ids.end())
+            if (!(m_shortIdSizes & (1u << length)))
                 continue;
-            if (!it->begun) {
-                it->firstBeginning.assign(id.data(), size_t(id.size()));
-                it->begun = true;
-            } else if (QByteArrayView(it->firstBeginning.data(), qsizetype(it->firstBeginning.size())) != id) {
-                it->several = true;
+            const std::optional<quint32> file = fileForId(id.first(length));
+            if (!file)
+                continue;
+            ShortId &state = m_shortIds[shortIdOf(*file)];
+            if (state.first < 0) {
+                state.first = m_beginnings.size();
+                state.firstSize = id.size();
+                m_beginnings.append(id);
+            } else if (QByteArrayView(m_beginnings.constData() + state.first, state.firstSize) != id) {
+                m_files[*file].beginsSeveral = true;
             }
         }
     }
@@ -191,11 +300,15 @@ void LibraryScanMatch::add(const LoggedIndex::Fields &fields)
 
 bool LibraryScanMatch::logged(qsizetype file) const
 {
-    const File &entry = m_files.at(file);
-    if (m_names.value(text(entry.key)))
+    const File &entry = m_files.at(size_t(file));
+    if (m_files[*fileForKey(keyOf(entry))].nameLogged)
         return true;
-    if (entry.id.size < 0)
+    if (entry.idSize == 0)
         return false;
-    const auto state = m_ids.constFind(text(entry.id));
-    return state->exact || (isShortId(entry.id.size) && state->begun && !state->several);
+    const quint32 standing = *fileForId(idOf(entry));
+    if (m_files[standing].idLogged)
+        return true;
+    if (!isShortId(entry.idSize))
+        return false;
+    return m_shortIds[shortIdOf(standing)].first >= 0 && !m_files[standing].beginsSeveral;
 }

@@ -1,22 +1,23 @@
 #pragma once
 
+#include "core/media/LibraryScanTable.h"
 #include "core/media/LoggedIndex.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
-#include <QList>
 #include <QString>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The media files at the top of a library folder and what the log says of them: which of their
 // names it logs and which of their video ids (as LoggedIndex::holdsVideoId would answer), found
 // in one pass over the log. Only the folder's names and ids are held, not the log's rows, which
-// outnumber them; and since nearly every name is ASCII, names are kept as the bytes the folder
-// lists, with text made only for the few files that the log does not settle. One scan, one
-// thread.
+// outnumber them, and each name once: as the bytes the folder lists (decoded only where they are
+// not ASCII), matched with their ASCII letters folded, so that only a name with letters of its own
+// case beyond ASCII keeps a lower-cased copy. Text is made only for the few files that the log
+// does not settle. One scan, one thread.
 class LibraryScanMatch
 {
 public:
@@ -24,7 +25,7 @@ public:
     // folder lists them; none when it cannot be listed.
     static std::optional<LibraryScanMatch> list(const QString &folder);
 
-    qsizetype size() const { return m_files.size(); }
+    qsizetype size() const { return qsizetype(m_files.size()); }
     QString name(qsizetype file) const;
     std::optional<QString> videoId(qsizetype file) const;
 
@@ -34,38 +35,50 @@ public:
     bool logged(qsizetype file) const;
 
 private:
-    // A run of m_text.
-    struct Span
-    {
-        qsizetype begin = 0;
-        qsizetype size = -1; // -1: none
-    };
+    // 12 bytes a file: offsets into m_text are 32-bit (list() gives up past 4 GiB of names), and a
+    // listed name is at most 255 bytes, which decoding and lowering keep well under 64 KiB.
     struct File
     {
-        Span name; // as UTF-8
-        Span key;  // the name in lower case
-        Span id;
+        quint32 name = 0; // as UTF-8, in m_text
+        quint16 nameSize = 0;
+        quint16 keySize = 0; // where lowering changes more than ASCII letters: the key that follows the name
+        quint16 idBegin = 0; // in the name
+        quint8 idSize = 0;   // 0: none
+        bool nameLogged : 1 = false; // on the file that stands for its key: a row names it
+        bool idLogged : 1 = false;   // on the file that stands for its id: a row holds it as it is
+        bool beginsSeveral : 1 = false; // on the file that stands for a short id: it begins two logged ids
     };
-    struct IdState
+    static_assert(sizeof(File) == 12, "one for every media file in the folder");
+    // What the rows say of an id of 8 to 10 characters, which counts when it begins exactly one
+    // logged id; kept only for such ids, in the order of their files.
+    struct ShortId
     {
-        bool exact = false;
-        std::string firstBeginning; // the first logged id that it begins
-        bool begun = false;
-        bool several = false; // it begins another one too
+        qsizetype first = -1; // in m_beginnings: the first logged id that it begins; -1: none yet
+        qsizetype firstSize = 0;
+        quint32 file = 0;
     };
 
     LibraryScanMatch() = default;
-    void append(QByteArrayView listed);
-    Span keep(QByteArrayView bytes);
-    QByteArrayView text(Span span) const { return QByteArrayView(m_text.data() + span.begin, span.size); }
+    bool append(QByteArrayView listed);
+    QByteArrayView text(quint32 begin, qsizetype size) const { return QByteArrayView(m_text.constData() + begin, size); }
+    QByteArrayView nameOf(const File &file) const { return text(file.name, file.nameSize); }
+    // The bytes a file's name is matched under, whose ASCII letters may still need folding.
+    QByteArrayView keyOf(const File &file) const;
+    QByteArrayView idOf(const File &file) const { return text(file.name + file.idBegin, file.idSize); }
     void index();
+    // The file that stands for a key, given as bytes whose ASCII letters may still need folding.
+    std::optional<quint32> fileForKey(QByteArrayView key) const;
+    std::optional<quint32> fileForId(QByteArrayView id) const;
+    // Where the state of the short id that `file` stands for is in m_shortIds.
+    size_t shortIdOf(quint32 file) const;
 
-    // Every name, key and id, one after the other. The tables hold views of it, which stay valid
-    // when the match moves, as its bytes do not.
+    // Every name, each followed by its key where it has one of its own.
     QByteArray m_text;
-    QList<File> m_files;
-    QHash<QByteArrayView, bool> m_names; // key: whether it is logged
-    QHash<QByteArrayView, IdState> m_ids;
-    bool m_shortIds = false;
+    std::vector<File> m_files;
+    LibraryScanTable m_names; // by key, without the case of ASCII letters
+    LibraryScanTable m_ids;
+    std::vector<ShortId> m_shortIds;
+    quint32 m_shortIdSizes = 0; // bit n: some short id is n characters long
+    QByteArray m_beginnings;
     std::string m_buffer;
 };

@@ -2,6 +2,8 @@
 #include "core/base/Defaults.h"
 #include "core/media/ImageMetadata.h"
 #include "core/media/LibraryScan.h"
+#include "core/media/LibraryScanMatch.h"
+#include "core/media/LibraryScanTable.h"
 #include "core/media/MetadataTagger.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSource.h"
@@ -17,10 +19,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -44,6 +53,46 @@ OriginalSource source(const QString &title)
     record.title = title;
     record.addedDate = QStringLiteral("2024-01-01 10:00");
     return record;
+}
+
+// A folder of empty files, named by bytes that need not be UTF-8.
+class ListedFolder
+{
+public:
+    void put(const QByteArray &name) const
+    {
+        const int file = ::open((QFile::encodeName(m_dir.path()) + '/' + name).constData(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+        ASSERT_GE(file, 0) << name.toStdString();
+        ::close(file);
+    }
+
+    std::optional<LibraryScanMatch> list() const { return LibraryScanMatch::list(m_dir.path()); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+LoggedIndex::Fields rowNaming(QByteArrayView filename)
+{
+    LoggedIndex::Fields fields;
+    fields.filenames.append(filename);
+    return fields;
+}
+
+LoggedIndex::Fields rowWithId(QByteArrayView id)
+{
+    LoggedIndex::Fields fields;
+    fields.videoIds.append(id);
+    return fields;
+}
+
+// Each listed file's outcome, by the text of its name.
+QHash<QString, bool> outcomes(const LibraryScanMatch &match)
+{
+    QHash<QString, bool> logged;
+    for (qsizetype file = 0; file < match.size(); ++file)
+        logged.insert(match.name(file), match.logged(file));
+    return logged;
 }
 
 class LibraryScanTest : public TempHomeTest
@@ -566,4 +615,136 @@ TEST_F(LibraryScanTest, AProcessorThatNeverEndsIsStoppedAtTheLimitAndTheFileGoes
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->candidates, QStringList{clip});
     EXPECT_LT(timer.elapsed(), 20000);
+}
+
+// Names are kept once and matched with their ASCII letters folded; a name that lowers beyond its
+// ASCII letters is matched under the key its text lowers to, whichever side the letters are on.
+TEST(LibraryScanMatchTest, ANameIsLoggedUnderAnyCaseOfItsText)
+{
+    const struct
+    {
+        QByteArray listed;
+        QByteArray logged; // empty: no row names it
+        QString shown;     // the listed name's text, where its bytes are not UTF-8
+        bool expected;
+        const char *why;
+    } cases[] = {
+        {"Clip One.mp4", "clip one.MP4", {}, true, "ASCII letters of either case"},
+        {"Clip Two.mp4", "Clip Tw.mp4", {}, false, "a shorter name"},
+        {"Longer than two words of eight.mp4", "LONGER THAN TWO WORDS OF EIGHT.mp4", {}, true, "folded past the first word"},
+        {"Longer than two words of eight!.mov", "Longer than two words of eight?.mov", {}, false, "differs in a last word"},
+        {"a@[.mp4", "A@[.MP4", {}, true, "letters beside signs"},
+        {"b@.mp4", "B`.mp4", {}, false, "the sign before A is no letter"},
+        {"c[.mp4", "C{.mp4", {}, false, "the sign after Z is no letter"},
+        {"Key.mp4", "\xe2\x84\xaa" "EY.mp4", {}, true, "a logged Kelvin sign lowers to an ASCII k"},
+        {"\xe2\x84\xaa" "elvin.mp4", "KELVIN.mp4", {}, true, "a listed Kelvin sign lowers to an ASCII k"},
+        {"Na\xc3\xafve Caf\xc3\xa9.mp4", "na\xc3\xafve caf\xc3\xa9.MP4", {}, true, "case in ASCII letters only"},
+        {"N\xc3\x8f.mp4", "n\xc3\xaf.mp4", {}, true, "case beyond ASCII"},
+        {"\xc3\x89T\xc3\x89.mp4", "\xc3\xa9t\xc3\xa9.mp4", {}, true, "case beyond ASCII, as bytes of other lengths"},
+        {"\xc3\xa9t\xc3\xa9 2.mp4", "ete 2.mp4", {}, false, "accents count"},
+        {"\xff clip.mp4", "\xef\xbf\xbd CLIP.mp4", QStringLiteral("\ufffd clip.mp4"), true,
+         "bytes that are not UTF-8 match as their text"},
+        {"Same Name.mp4", "SAME NAME.mp4", {}, true, "one of two listed names of one key"},
+        {"same name.mp4", {}, {}, true, "the other, by the same row"},
+        {"Unlogged.mp4", {}, {}, false, "no row names it"},
+    };
+    ListedFolder folder;
+    for (const auto &c : cases)
+        folder.put(c.listed);
+    std::optional<LibraryScanMatch> match = folder.list();
+    ASSERT_TRUE(match);
+    for (const auto &c : cases) {
+        if (!c.logged.isEmpty())
+            match->add(rowNaming(c.logged));
+    }
+    const QHash<QString, bool> logged = outcomes(*match);
+    ASSERT_EQ(logged.size(), std::size(cases));
+    for (const auto &c : cases) {
+        const QString shown = c.shown.isEmpty() ? QString::fromUtf8(c.listed) : c.shown;
+        ASSERT_TRUE(logged.contains(shown)) << c.why;
+        EXPECT_EQ(logged.value(shown), c.expected) << c.why;
+    }
+}
+
+// An id counts when logged as it is, with its case; one of 8 to 10 characters also when it begins
+// exactly one logged id, however often that one is logged.
+TEST(LibraryScanMatchTest, AnIdIsLoggedAsItIsOrAsTheOneIdItBegins)
+{
+    const struct
+    {
+        const char *listed;
+        bool expected;
+        const char *why;
+    } cases[] = {
+        {"a [AbCdEfGhIjK].mp4", true, "logged as it is"},
+        {"b [CaseIdAbCdE].mp4", false, "logged in another case"},
+        {"c [Pre12345].mp4", true, "8 characters begin one logged id"},
+        {"d [Dup12345].mp4", false, "8 characters begin two"},
+        {"e [Rep12345].mp4", true, "it begins one id logged twice"},
+        {"f [Ten4567890].mp4", true, "10 characters begin one"},
+        {"g [Eleven78901].mp4", false, "11 characters must be logged whole"},
+        {"h [Seven67].mp4", false, "7 characters must be logged whole"},
+        {"i [Self1234].mp4", true, "logged as it is beside another it begins"},
+        {"j [Two12345].mp4", true, "two files of one id"},
+        {"k [Two12345].mp4", true, "two files of one id, the other"},
+        {"l [Nest1234].mp4", false, "begins the same id as a longer one, and one more"},
+        {"m [Nest12345].mp4", true, "begins one id, which a shorter one begins too"},
+        {"n [Shrt12345].mp4", false, "a logged id that it begins does not begin it"},
+        {"o [Unlogged1].mp4", false, "no row holds it"},
+        {"no id.mp4", false, "no id, no row"},
+    };
+    const char *const loggedIds[] = {
+        "AbCdEfGhIjK", "caseidabcde", "Pre12345LongId", "Dup12345aaaa", "Dup12345bbbb", "Rep12345aaaa",
+        "Rep12345aaaa", "Ten4567890xyz", "Eleven78901xyz", "Seven67xyz", "Self1234", "Self1234x",
+        "Two12345abc", "Nest123456", "Nest1234x", "Shrt1234",
+    };
+    ListedFolder folder;
+    for (const auto &c : cases)
+        folder.put(c.listed);
+    std::optional<LibraryScanMatch> match = folder.list();
+    ASSERT_TRUE(match);
+    for (const char *id : loggedIds)
+        match->add(rowWithId(QByteArrayView(id)));
+    const QHash<QString, bool> logged = outcomes(*match);
+    ASSERT_EQ(logged.size(), std::size(cases));
+    for (const auto &c : cases)
+        EXPECT_EQ(logged.value(QString::fromUtf8(c.listed)), c.expected) << c.listed << ": " << c.why;
+}
+
+// Many names in a table of few places meet in them: each is still told from its neighbours.
+TEST(LibraryScanMatchTest, NamesThatMeetInTheTableAreToldApart)
+{
+    ListedFolder folder;
+    constexpr int files = 1500;
+    for (int i = 0; i < files; ++i)
+        folder.put("Clip " + QByteArray::number(i) + ".mp4");
+    std::optional<LibraryScanMatch> match = folder.list();
+    ASSERT_TRUE(match);
+    for (int i = 0; i < files; i += 3)
+        match->add(rowNaming("CLIP " + QByteArray::number(i) + ".MP4"));
+    match->add(rowNaming("CLIP " + QByteArray::number(files) + ".MP4"));
+    const QHash<QString, bool> logged = outcomes(*match);
+    ASSERT_EQ(logged.size(), files);
+    for (int i = 0; i < files; ++i)
+        EXPECT_EQ(logged.value(QStringLiteral("Clip %1.mp4").arg(i)), i % 3 == 0) << i;
+}
+
+// Keys of one hash are told apart by their comparison alone, also where their places run past the
+// table's end.
+TEST(LibraryScanTableTest, KeysOfOneHashAreToldApartByComparison)
+{
+    const std::vector<std::string> keys{"a", "b", "c", "a", "d"};
+    for (const quint64 hash : {quint64(0), ~quint64(0)}) {
+        LibraryScanTable table(4);
+        std::vector<quint32> standing;
+        for (quint32 file = 0; file < keys.size(); ++file)
+            standing.push_back(table.insert(hash, file, [&](quint32 other) { return keys[other] == keys[file]; }));
+        EXPECT_EQ(standing, (std::vector<quint32>{0, 1, 2, 0, 4})) << hash;
+        const auto find = [&](const std::string &key) {
+            return table.find(hash, [&](quint32 other) { return keys[other] == key; });
+        };
+        EXPECT_EQ(find("c"), 2u) << hash;
+        EXPECT_EQ(find("d"), 4u) << hash;
+        EXPECT_EQ(find("z"), std::nullopt) << hash;
+    }
 }
