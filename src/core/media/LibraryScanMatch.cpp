@@ -231,10 +231,8 @@ void LibraryScanMatch::index()
         const QByteArrayView id = idOf(file);
         const quint32 standing =
             m_ids.insert(hashOf<false>(id), index, [&](quint32 other) { return idOf(m_files[other]) == id; });
-        if (standing == index && isShortId(file.idSize)) {
-            m_shortIds.push_back({.file = index});
+        if (standing == index && isShortId(file.idSize))
             m_shortIdSizes |= 1u << file.idSize;
-        }
     }
 }
 
@@ -246,13 +244,6 @@ std::optional<quint32> LibraryScanMatch::fileForKey(QByteArrayView key) const
 std::optional<quint32> LibraryScanMatch::fileForId(QByteArrayView id) const
 {
     return m_ids.find(hashOf<false>(id), [&](quint32 file) { return idOf(m_files[file]) == id; });
-}
-
-size_t LibraryScanMatch::shortIdOf(quint32 file) const
-{
-    return size_t(std::lower_bound(m_shortIds.begin(), m_shortIds.end(), file,
-                                   [](const ShortId &state, quint32 other) { return state.file < other; })
-                  - m_shortIds.begin());
 }
 
 QString LibraryScanMatch::name(qsizetype file) const
@@ -286,13 +277,17 @@ void LibraryScanMatch::add(const LoggedIndex::Fields &fields)
             const std::optional<quint32> file = fileForId(id.first(length));
             if (!file)
                 continue;
-            ShortId &state = m_shortIds[shortIdOf(*file)];
-            if (state.first < 0) {
-                state.first = m_beginnings.size();
-                state.firstSize = id.size();
-                m_beginnings.append(id);
-            } else if (QByteArrayView(m_beginnings.constData() + state.first, state.firstSize) != id) {
-                m_files[*file].beginsSeveral = true;
+            File &standing = m_files[*file];
+            const QByteArrayView rest = id.sliced(length);
+            if (!standing.idBegun) {
+                standing.idBegun = true;
+                if (!rest.isEmpty()) {
+                    m_longerFirsts.insert(*file, {m_beginnings.size(), rest.size()});
+                    m_beginnings.append(rest);
+                }
+            } else if (!standing.beginsSeveral) {
+                const Span first = m_longerFirsts.value(*file);
+                standing.beginsSeveral = QByteArrayView(m_beginnings.constData() + first.begin, first.size) != rest;
             }
         }
     }
@@ -308,7 +303,5 @@ bool LibraryScanMatch::logged(qsizetype file) const
     const quint32 standing = *fileForId(idOf(entry));
     if (m_files[standing].idLogged)
         return true;
-    if (!isShortId(entry.idSize))
-        return false;
-    return m_shortIds[shortIdOf(standing)].first >= 0 && !m_files[standing].beginsSeveral;
+    return isShortId(entry.idSize) && m_files[standing].idBegun && !m_files[standing].beginsSeveral;
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -46,16 +47,17 @@ private:
         quint8 idSize = 0;   // 0: none
         bool nameLogged : 1 = false; // on the file that stands for its key: a row names it
         bool idLogged : 1 = false;   // on the file that stands for its id: a row holds it as it is
-        bool beginsSeveral : 1 = false; // on the file that stands for a short id: it begins two logged ids
+        // On the file that stands for an id of 8 to 10 characters, which counts when it begins
+        // exactly one logged id: whether it begins one, and another one too.
+        bool idBegun : 1 = false;
+        bool beginsSeveral : 1 = false;
     };
     static_assert(sizeof(File) == 12, "one for every media file in the folder");
-    // What the rows say of an id of 8 to 10 characters, which counts when it begins exactly one
-    // logged id; kept only for such ids, in the order of their files.
-    struct ShortId
+    // A run of m_beginnings.
+    struct Span
     {
-        qsizetype first = -1; // in m_beginnings: the first logged id that it begins; -1: none yet
-        qsizetype firstSize = 0;
-        quint32 file = 0;
+        qsizetype begin = 0;
+        qsizetype size = 0;
     };
 
     LibraryScanMatch() = default;
@@ -69,16 +71,17 @@ private:
     // The file that stands for a key, given as bytes whose ASCII letters may still need folding.
     std::optional<quint32> fileForKey(QByteArrayView key) const;
     std::optional<quint32> fileForId(QByteArrayView id) const;
-    // Where the state of the short id that `file` stands for is in m_shortIds.
-    size_t shortIdOf(quint32 file) const;
 
     // Every name, each followed by its key where it has one of its own.
     QByteArray m_text;
     std::vector<File> m_files;
     LibraryScanTable m_names; // by key, without the case of ASCII letters
     LibraryScanTable m_ids;
-    std::vector<ShortId> m_shortIds;
     quint32 m_shortIdSizes = 0; // bit n: some short id is n characters long
+    // The first logged id that a short id begins, past the short id, where it is longer: a file
+    // named with a logged id's first characters. A short id is more often the whole logged id,
+    // which takes no room here.
+    QHash<quint32, Span> m_longerFirsts;
     QByteArray m_beginnings;
     std::string m_buffer;
 };
