@@ -3,6 +3,7 @@
 
 #include "CSVLogFixture.h"
 
+#include "core/records/LogColumns.h"
 #include "core/records/MasterMend.h"
 
 namespace {
