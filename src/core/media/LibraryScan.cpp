@@ -527,13 +527,14 @@ std::optional<Outcome> resumedScan(const Inputs &inputs, const LibraryScanMatch 
     QHash<QByteArray, bool> addressLogged = memory.addressLogged;
     QHash<QString, LibraryScanMemory::Embedded> embedded;
     const QString folderPrefix = inputs.folder + u'/';
+    size_t stillLogged = 0; // files logged then, and here now
     for (qsizetype file = 0; file < match.size(); ++file) {
         const QString name = match.name(file);
         const std::optional<QString> videoId = match.videoId(file);
         const QByteArray id = videoId ? videoId->toUtf8() : QByteArray();
         const Digest digest = LibraryScanMemory::digest(name);
         // Names and whole ids logged stay logged as rows are appended.
-        if (rows.names.contains(name.toLower()) || (videoId && rows.videoIds.contains(id))) {
+        if ((!rows.names.isEmpty() && rows.names.contains(name.toLower())) || (videoId && rows.videoIds.contains(id))) {
             loggedFiles.push_back(digest);
             continue;
         }
@@ -547,6 +548,7 @@ std::optional<Outcome> resumedScan(const Inputs &inputs, const LibraryScanMatch 
         }
         if (holds(memory.loggedFiles, digest)) {
             loggedFiles.push_back(digest);
+            ++stillLogged;
             continue;
         }
         const bool asked = memory.unloggedFiles.contains(name);
@@ -579,8 +581,11 @@ std::optional<Outcome> resumedScan(const Inputs &inputs, const LibraryScanMatch 
     summary.orphanedMetadata = summary.orphanedKeys.size();
     summary.csvMissingFiles = outcome.candidates.size();
 
-    std::sort(loggedFiles.begin(), loggedFiles.end());
-    memory.loggedFiles = std::move(loggedFiles);
+    // Most scans find the logged files as they were: the sorted table stands.
+    if (loggedFiles.size() != stillLogged || stillLogged != memory.loggedFiles.size()) {
+        std::sort(loggedFiles.begin(), loggedFiles.end());
+        memory.loggedFiles = std::move(loggedFiles);
+    }
     memory.unloggedFiles = std::move(unloggedFiles);
     memory.judgedKeys = judged;
     memory.orphanedKeys = summary.orphanedKeys;
