@@ -99,7 +99,7 @@ struct ScanCost
 {
     double wallMs = 0;
     double processorMs = 0;
-    double megabytesRead = 0;
+    double kilobytesRead = 0;
 };
 
 // What the process spends from `ask` until the watcher publishes its next results; the GUI
@@ -114,7 +114,7 @@ ScanCost scanCost(LibraryWatcher &watcher, const std::function<void()> &ask)
     wall.start();
     ask();
     published.exec();
-    return {double(wall.nsecsElapsed()) / 1e6, processorMs() - processorBefore, (bytesRead() - readBefore) / 1048576.0};
+    return {double(wall.nsecsElapsed()) / 1e6, processorMs() - processorBefore, (bytesRead() - readBefore) / 1024.0};
 }
 
 void print(const char *name, const std::vector<Turns> &runs)
@@ -237,12 +237,12 @@ int main(int argc, char **argv)
     for (const ScanCost &cost : rescans) {
         wall.push_back(cost.wallMs);
         processor.push_back(cost.processorMs);
-        read.push_back(cost.megabytesRead);
+        read.push_back(cost.kilobytesRead);
     }
     std::printf("library watcher, %lld files in the folder\n", static_cast<long long>((entries.size() + 9) / 10));
-    std::printf("  first scan       published after %9.1f ms   processor %9.1f ms   read %8.2f MB\n", firstScan.wallMs,
-                firstScan.processorMs, firstScan.megabytesRead);
-    std::printf("  appended row     published after %9.1f ms   processor %9.1f ms   read %8.2f MB   (medians)\n",
+    std::printf("  first scan       published after %9.1f ms   processor %9.1f ms   read %10.1f KB\n", firstScan.wallMs,
+                firstScan.processorMs, firstScan.kilobytesRead);
+    std::printf("  appended row     published after %9.1f ms   processor %9.1f ms   read %10.1f KB   (medians)\n",
                 median(wall), median(processor), median(read));
     return 0;
 }

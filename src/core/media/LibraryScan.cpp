@@ -394,6 +394,8 @@ std::optional<Outcome> wholeScan(const Inputs &inputs, LibraryScanMatch &match, 
     // Files that no cheaper rule settles are judged by the address they carry, all of them
     // against the log in one more pass.
     std::vector<Digest> loggedFiles;
+    if (memory)
+        loggedFiles.reserve(size_t(match.size()));
     QSet<QString> unloggedFiles;
     QHash<QString, LibraryScanMemory::Embedded> embedded;
     QList<std::pair<QString, QByteArray>> byAddress; // path, address
