@@ -533,24 +533,24 @@ std::optional<Outcome> resumedScan(const Inputs &inputs, const LibraryScanMatch 
     for (qsizetype file = 0; file < match.size(); ++file) {
         const QString name = match.name(file);
         const std::optional<QString> videoId = match.videoId(file);
-        const QByteArray id = videoId ? videoId->toUtf8() : QByteArray();
+        const QByteArray id = videoId && !rows.videoIds.isEmpty() ? videoId->toUtf8() : QByteArray();
         const Digest digest = LibraryScanMemory::digest(name);
         // Names and whole ids logged stay logged as rows are appended.
-        if ((!rows.names.isEmpty() && rows.names.contains(name.toLower())) || (videoId && rows.videoIds.contains(id))) {
-            loggedFiles.push_back(digest);
-            continue;
-        }
+        const bool loggedBefore = holds(memory.loggedFiles, digest);
+        const auto loggedByAppended = [&] {
+            return (!rows.names.isEmpty() && rows.names.contains(name.toLower())) || (!id.isEmpty() && rows.videoIds.contains(id));
+        };
         // A short id counts when it begins exactly one logged id: a row appended that begins it
         // may make or undo that, which only the whole log tells.
-        if (videoId && id.size() >= 8 && id.size() <= 10) {
+        if (id.size() >= 8 && id.size() <= 10) {
             for (const QByteArray &logged : std::as_const(rows.videoIds)) {
-                if (logged.startsWith(id))
+                if (logged.startsWith(id) && !loggedByAppended())
                     return std::nullopt;
             }
         }
-        if (holds(memory.loggedFiles, digest)) {
+        if (loggedBefore || loggedByAppended()) {
             loggedFiles.push_back(digest);
-            ++stillLogged;
+            stillLogged += loggedBefore ? 1 : 0;
             continue;
         }
         const bool asked = memory.unloggedFiles.contains(name);
