@@ -4,7 +4,11 @@
 // application (the log grows on disk and is read again) and by this one (the log's own append,
 // shown at once, then read). For each: the wall time until the entries show the row and the
 // GUI thread's longest turn meanwhile. Targets: an append read from the log's end, so its time
-// follows the rows appended and not the log's size; every turn under 16 ms.
+// follows the rows appended and not the log's size; every turn under 16 ms. Then the library
+// watcher over the same log with a tenth of its files in the folder: its first scan, and the
+// scan after each row appended from outside with its file, as a download leaves them (the log's
+// bytes the process read, its processor time, the wall time until the watcher published). Target:
+// a scan after an append reads the rows appended, not the log.
 //
 //   cmake --build build --target LibraryGrowthBench && build/bench/LibraryGrowthBench [APPENDS]
 
@@ -15,14 +19,20 @@
 #include "core/base/Defaults.h"
 #include "core/base/FreedMemory.h"
 #include "core/base/WorkPool.h"
+#include "core/media/LibraryWatcher.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,6 +73,48 @@ LogRow row(const QString &id)
             .uploadDate = QStringLiteral("20260501"),
             .videoId = id,
             .filename = QStringLiteral("Appended [") + id + QStringLiteral("].mp4")};
+}
+
+// The bytes the process has read through read() and its kin, from /proc/self/io.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
+
+double processorMs()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+struct ScanCost
+{
+    double wallMs = 0;
+    double processorMs = 0;
+    double kilobytesRead = 0;
+};
+
+// What the process spends from `ask` until the watcher publishes its next results; the GUI
+// thread sleeps meanwhile.
+ScanCost scanCost(LibraryWatcher &watcher, const std::function<void()> &ask)
+{
+    QEventLoop published;
+    QObject::connect(&watcher, &LibraryWatcher::integritySummaryChanged, &published, &QEventLoop::quit);
+    const qint64 readBefore = bytesRead();
+    const double processorBefore = processorMs();
+    QElapsedTimer wall;
+    wall.start();
+    ask();
+    published.exec();
+    return {double(wall.nsecsElapsed()) / 1e6, processorMs() - processorBefore, (bytesRead() - readBefore) / 1024.0};
 }
 
 void print(const char *name, const std::vector<Turns> &runs)
@@ -154,5 +206,43 @@ int main(int argc, char **argv)
                     peakAppends / 1024.0, (peakAppends - residentSettled) / 1024.0);
     print("outside append", outside);
     print("own append", own);
+
+    const EntryStore &entries = library.entries();
+    for (qsizetype i = 0; i < entries.size(); i += 10) {
+        // Empty, and without QFile's checks: a hundred thousand of them at a million rows.
+        const int made = ::open(QFile::encodeName(library.folder() + u'/' + entries.at(i).filename).constData(),
+                                O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (made >= 0)
+            ::close(made);
+    }
+    LibraryWatcher watcher(library);
+    const ScanCost firstScan = scanCost(watcher, [&] { watcher.start(); });
+    std::vector<ScanCost> rescans;
+    for (int n = 0; n < appends; ++n) {
+        rescans.push_back(scanCost(watcher, [&] {
+            const QString id = QStringLiteral("watched%1").arg(n, 4, 10, QLatin1Char('0'));
+            QFile file(library.logPath());
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+                qFatal("cannot append to the log");
+            file.write(CSVLogger::formatRow({.downloadDate = QStringLiteral("2026-05-01 10:00"), .row = row(id)}).toUtf8()
+                       + '\n');
+            file.close();
+            QFile made(library.folder() + u'/' + row(id).filename);
+            if (!made.open(QIODevice::WriteOnly))
+                qFatal("cannot write the appended row's file");
+            watcher.scan();
+        }));
+    }
+    std::vector<double> wall, processor, read;
+    for (const ScanCost &cost : rescans) {
+        wall.push_back(cost.wallMs);
+        processor.push_back(cost.processorMs);
+        read.push_back(cost.kilobytesRead);
+    }
+    std::printf("library watcher, %lld files in the folder\n", static_cast<long long>((entries.size() + 9) / 10));
+    std::printf("  first scan       published after %9.1f ms   processor %9.1f ms   read %10.1f KB\n", firstScan.wallMs,
+                firstScan.processorMs, firstScan.kilobytesRead);
+    std::printf("  appended row     published after %9.1f ms   processor %9.1f ms   read %10.1f KB   (medians)\n",
+                median(wall), median(processor), median(read));
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 class OriginalSourceStore;
+struct LibraryScanMemory;
 
 // One scan of the library folder: which media files at its top level no record accounts for
 // (by file name, by the video id in square brackets in the name, by an original-source entry, or
@@ -54,6 +55,10 @@ struct Outcome
 
 // Scans `inputs.folder`; none when it is not a folder that can be listed.
 std::optional<Outcome> run(const Inputs &inputs);
+// The same outcome, with what the last scan left in `memory`: when the log only grew since, and
+// the rows appended settle every change (of the folder, the store, the settings), only those rows
+// are read; anything else reads the whole log. Leaves in `memory` what the next scan needs.
+std::optional<Outcome> run(const Inputs &inputs, LibraryScanMemory &memory);
 
 // The first run of 6 to 64 letters, digits, "_" or "-" between square brackets; none without one.
 std::optional<QString> videoId(const QString &filename);

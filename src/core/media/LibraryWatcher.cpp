@@ -208,7 +208,7 @@ void LibraryWatcher::runScan()
     inputs.ffmpegPath = BinaryManager::resolvedFFmpegPath();
     inputs.dumpTimeLimit = std::chrono::milliseconds(m_dumpLimitMs.load());
     const auto listedSince = std::chrono::steady_clock::now();
-    std::optional<LibraryScan::Outcome> outcome = LibraryScan::run(inputs);
+    std::optional<LibraryScan::Outcome> outcome = LibraryScan::run(inputs, m_scanMemory);
     if (!outcome)
         return;
     QMetaObject::invokeMethod(

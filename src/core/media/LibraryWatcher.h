@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/media/LibraryIntegritySummary.h"
+#include "core/media/LibraryScanMemory.h"
 
 #include <QMutex>
 #include <QObject>
@@ -36,7 +37,8 @@ struct Outcome;
 // Scans run one at a time on the watcher's own worker thread, never on the GUI thread (a file
 // that no cheaper rule settles costs a run of the media processor, under a time limit). Folder
 // and log events that arrive while an event-driven scan still waits join that scan; each scan()
-// call enqueues one. Before the first start() and after stop() a scan publishes nothing.
+// call enqueues one. Before the first start() and after stop() a scan publishes nothing. A scan
+// after a row was appended to a log that otherwise stayed as it was reads only what was appended.
 class LibraryWatcher final : public QObject
 {
     Q_OBJECT
@@ -100,6 +102,9 @@ private:
     QObject *m_watchHost = nullptr;
     QFileSystemWatcher *m_watch = nullptr; // on the watch thread
     QThreadPool m_worker;
+    // What the last scan leaves the next, so that a log that only grew is read from where it
+    // stopped; the worker's alone, whose scans run one at a time.
+    LibraryScanMemory m_scanMemory;
 
     mutable QMutex m_mutex;
     QString m_watchedDir;           // guarded by m_mutex

@@ -3,6 +3,7 @@
 #include "core/media/ImageMetadata.h"
 #include "core/media/LibraryScan.h"
 #include "core/media/LibraryScanMatch.h"
+#include "core/media/LibraryScanMemory.h"
 #include "core/media/LibraryScanTable.h"
 #include "core/media/MetadataTagger.h"
 #include "core/records/Library.h"
@@ -28,6 +29,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -747,4 +750,126 @@ TEST(LibraryScanTableTest, KeysOfOneHashAreToldApartByComparison)
         EXPECT_EQ(find("d"), 4u) << hash;
         EXPECT_EQ(find("z"), std::nullopt) << hash;
     }
+}
+
+// A scan that goes on from the last one gives, after every change, what a fresh scan of the
+// whole log gives; and it reads only the rows appended where those settle the change.
+TEST_F(LibraryScanTest, AScanAfterAChangeGivesWhatAWholeScanGivesAndReadsOnlyTheRowsAppended)
+{
+    using Reading = LibraryScanMemory::Reading;
+    QByteArray filler;
+    for (int n = 0; n < 300; ++n)
+        filler += row(QByteArray("https://f.example/" + QByteArray::number(n)).constData(),
+                      QByteArray("FillId" + QByteArray::number(100000 + n)).constData(),
+                      QByteArray("filler " + QByteArray::number(n) + ".mp4").constData());
+    const QByteArray start = QByteArray(kHeader) + row("https://a.example/a", "AaaaId0001", "a.mp4")
+        + row("https://a.example/s", "Abcd1234xyz", "s.mp4") + filler;
+    writeLog(start);
+    const QString logPath = m_library->logPath();
+    OriginalSourceStore &store = m_library->originalSources();
+    ASSERT_TRUE(store.appendEvent(QStringLiteral("filename::gone.mp4"), source(QStringLiteral("orphan"))));
+    ASSERT_TRUE(store.appendEvent(QStringLiteral("OrphanId01"), source(QStringLiteral("orphan by id"))));
+    // Each run of the processor leaves its arguments behind.
+    const QString runs = homePath(QStringLiteral("runs"));
+    const auto taggedReads = [&] { return readFile(runs).count("tagged.mkv"); };
+    plantFFmpeg("echo \"$*\" >> '" + runs.toUtf8() + "'\n"
+                "case \"$*\" in *tagged*) printf ';FFMETADATA1\\ncomment=crvt-src:https://t.example/x\\n';; esac\n");
+    for (const char *name : {"a.mp4", "Short [Abcd1234].mp4", "unknown.flac", "tagged.mkv", "part.mp4",
+                             "bad \xef\xbf\xbd.mp4", "filler 7.mp4"})
+        touch(put(QString::fromUtf8(name)), -3600);
+
+    const auto append = [&](const QByteArray &bytes) {
+        QFile log(logPath);
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Append));
+        log.write(bytes);
+    };
+    const auto replaceLog = [&](const QByteArray &bytes) {
+        const QString fresh = logPath + QStringLiteral(".new");
+        QFile file(fresh);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        ASSERT_TRUE(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(logPath).constData()) == 0);
+    };
+    LibraryScan::Inputs in = inputs();
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+        Reading reading;
+    } steps[] = {
+        {"the first scan", [] {}, Reading::Whole},
+        {"nothing changed", [] {}, Reading::Appended},
+        {"a logged row with its file",
+         [&] {
+             put(QStringLiteral("New [NewId00001].mp4"));
+             append(row("https://a.example/n", "NewId00001", "New [NewId00001].mp4"));
+         },
+         Reading::Appended},
+        {"an outside file no row names", [&] { touch(put(QStringLiteral("outside.mp4")), -3600); }, Reading::Whole},
+        {"a row that names the outside file", [&] { append(row("https://a.example/o", "", "OUTSIDE.mp4")); },
+         Reading::Appended},
+        {"a logged file removed", [&] { QFile::remove(folder() + QStringLiteral("/a.mp4")); }, Reading::Appended},
+        {"a row whose address the tagged file carries", [&] { append(row("https://t.example/x", "", "t.mkv")); },
+         Reading::Appended},
+        {"a row that accounts for an orphaned key", [&] { append(row("https://a.example/g", "", "gone.mp4")); },
+         Reading::Appended},
+        {"a row cut short", [&] { append("2024-01-01 10:00,handle,Name,Title,https://a.example/p,2024"); },
+         Reading::Appended},
+        {"the row completed", [&] { append("0101,,part.mp4,,abc\n"); }, Reading::Appended},
+        {"a row with a byte that is not UTF-8",
+         [&] { append("2024-01-01 10:00,h,N,T,https://a.example/b,20240101,,bad \xff.mp4,,x\n"); },
+         Reading::Appended},
+        {"a row that makes a short id begin two logged ids",
+         [&] { append(row("https://a.example/s2", "Abcd1234zzz", "s2.mp4")); }, Reading::Whole},
+        {"a dismissal", [&] { in.dismissedOrphanKeys = QStringLiteral("OrphanId01"); }, Reading::Appended},
+        {"the dismissal taken back", [&] { in.dismissedOrphanKeys.clear(); }, Reading::Whole},
+        {"a new store key",
+         [&] { ASSERT_TRUE(store.appendEvent(QStringLiteral("filename::filler 3.mp4"), source(QStringLiteral("k")))); },
+         Reading::Whole},
+        {"a store key removed", [&] { ASSERT_TRUE(store.deleteKey(QStringLiteral("OrphanId01"))); }, Reading::Appended},
+        {"the log rewritten in place", [&] { writeLog(start + row("https://a.example/r", "", "unknown.flac")); },
+         Reading::Whole},
+        {"a row appended after the rewrite", [&] { append(row("https://a.example/a2", "", "a.mp4")); },
+         Reading::Appended},
+        {"the log truncated", [&] { ASSERT_TRUE(QFile::resize(logPath, start.size())); }, Reading::Whole},
+        {"the log truncated and grown past where it ended",
+         [&] {
+             ASSERT_TRUE(QFile::resize(logPath, start.size() - 100));
+             append("\n" + row("https://a.example/z", "", "zzz.mp4") + row("https://a.example/y", "", "yyy.mp4"));
+         },
+         Reading::Whole},
+        {"the log replaced by another file", [&] { replaceLog(start + row("https://t.example/x", "", "t.mkv")); },
+         Reading::Whole},
+        {"a log whose header changed",
+         [&] { replaceLog(QByteArray(kHeader).replace("filename", "file_name") + row("https://a.example/h", "", "s.mp4")); },
+         Reading::Whole},
+        {"a log whose header changed, grown", [&] { append(row("https://a.example/h2", "", "part.mp4")); },
+         Reading::Appended},
+        {"strict-local mode", [&] { in.locationMode = QStringLiteral("strictLocal"); }, Reading::Whole},
+        {"a row appended in strict-local mode", [&] { append(row("https://a.example/x", "", "nowhere.mp4")); },
+         Reading::Whole},
+    };
+    LibraryScanMemory memory;
+    qsizetype readsOfTheTaggedFile = 0;
+    for (const auto &step : steps) {
+        const qint64 before = QFileInfo(logPath).size();
+        step.change();
+        const qsizetype readsBefore = taggedReads();
+        const auto resumed = LibraryScan::run(in, memory);
+        readsOfTheTaggedFile += taggedReads() - readsBefore;
+        const auto whole = LibraryScan::run(in);
+        ASSERT_TRUE(resumed && whole) << step.what;
+        EXPECT_EQ(resumed->candidates, whole->candidates) << step.what;
+        EXPECT_EQ(resumed->summary, whole->summary) << step.what;
+        EXPECT_EQ(memory.lastReading, step.reading) << step.what;
+        if (step.reading == Reading::Appended) {
+            // The log's first line, the bytes checked before where the last scan stopped, and
+            // what came after.
+            const qint64 appended = std::max<qint64>(0, QFileInfo(logPath).size() - before);
+            EXPECT_LE(memory.lastLogBytes, qint64(sizeof kHeader) + 4096 + 100 + appended) << step.what;
+        }
+    }
+    // The tagged file was read once, though whole scans came and went.
+    EXPECT_EQ(readsOfTheTaggedFile, 1);
 }
