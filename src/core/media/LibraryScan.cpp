@@ -7,18 +7,15 @@
 #include "core/media/MediaExtensions.h"
 #include "core/media/MetadataDump.h"
 #include "core/media/MetadataTagger.h"
-#include "core/records/CSVLogger.h"
-#include "core/records/LogFieldSplitter.h"
+#include "core/records/LogReadMark.h"
+#include "core/records/LoggedFiles.h"
 #include "core/records/OriginalSourceStore.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 namespace {
@@ -149,127 +146,9 @@ using Digest = LibraryScanMemory::Digest;
 
 const QString kFilenameKeyPrefix = QStringLiteral("filename::");
 
-// The bytes just before the log's end that a later scan checks are still there: a log rewritten
-// or truncated and grown again differs in them, or in its first line, or is another file.
-constexpr qint64 kCheckedBeforeEnd = 4096;
-// Rows appended at once past this are read as a whole log is, in blocks, rather than held.
+// Rows appended at once past this (a merge of another library's log) are read as a whole log is:
+// the tables of what they offer would outgrow the scan's own.
 constexpr qint64 kLongestAppend = 8 << 20;
-// No log writes a first line or a row this long; the end of a log whose last line is longer is
-// not kept.
-constexpr qint64 kLongestLine = 64 << 10;
-
-struct LogStamp
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = -1;
-    qint64 modifiedNs = 0;
-    friend bool operator==(const LogStamp &, const LogStamp &) = default;
-};
-
-LogStamp stampOf(const struct stat &status)
-{
-    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-            qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
-}
-
-std::optional<LogStamp> stampOf(int handle)
-{
-    struct stat status{};
-    if (::fstat(handle, &status) != 0)
-        return std::nullopt;
-    return stampOf(status);
-}
-
-std::optional<LogStamp> stampOf(const QString &path)
-{
-    struct stat status{};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return stampOf(status);
-}
-
-// Up to `size` bytes from `at`; fewer only at the file's end or on an error.
-QByteArray readAt(int handle, qint64 at, qint64 size)
-{
-    QByteArray bytes(qsizetype(std::max<qint64>(size, 0)), Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t read = ::pread(handle, bytes.data() + got, size_t(bytes.size() - got), off_t(at + got));
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read <= 0)
-            break;
-        got += read;
-    }
-    bytes.truncate(got);
-    return bytes;
-}
-
-// One stored line (its line feed included when it has one) as the log's reader hands it on:
-// valid UTF-8 as it stands, anything else through a decoder of its own, which makes replacement
-// characters of what it cannot read and drops a sequence left unfinished at the file's end.
-QByteArray readableLine(QByteArrayView stored, bool fileStart)
-{
-    static constexpr QByteArrayView byteOrderMark("\xEF\xBB\xBF");
-    if (fileStart && stored.startsWith(byteOrderMark))
-        stored = stored.sliced(byteOrderMark.size());
-    const QByteArrayView body = stored.endsWith('\n') ? stored.chopped(1) : stored;
-    if (body.isValidUtf8())
-        return body.toByteArray();
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(stored);
-    return text.trimmed().toUtf8();
-}
-
-// The log's first line as stored, its line feed included; empty when it has none within reach.
-QByteArray firstLineOf(int handle)
-{
-    const QByteArray start = readAt(handle, 0, kLongestLine);
-    const qsizetype feed = start.indexOf('\n');
-    return feed < 0 ? QByteArray() : start.first(feed + 1);
-}
-
-// What the appended rows are read behind: the log's first line when it is the header, else
-// nothing (the rows of a log whose header was deleted start at its first line).
-QByteArray headerBefore(const QByteArray &firstLine)
-{
-    const QByteArray line = readableLine(firstLine, true);
-    return CSVLogger::isHeaderLine(CSVLogger::trimmedUtf8(line)) ? line : QByteArray();
-}
-
-// Rows as stored from a line's start, made readable and put behind the header, so that
-// LoggedIndex::forEachRow reads them as it reads them in the whole log; and where the rows that
-// count end in the file. A last line without its line feed that does not count (cut short) is
-// read again once it ends; one that counts could run on into a row appended later, so no end is
-// given (-1) and the next scan reads the whole log.
-struct AppendedLog
-{
-    QByteArray log;
-    qint64 end = -1;
-};
-
-AppendedLog appendedLog(const QByteArray &header, QByteArrayView stored, qint64 storedAt)
-{
-    AppendedLog appended;
-    if (!header.isEmpty())
-        appended.log = header + '\n';
-    qsizetype lastStart = 0;
-    for (qsizetype from = 0; from < stored.size();) {
-        const qsizetype feed = stored.indexOf('\n', from);
-        const qsizetype next = feed < 0 ? stored.size() : feed + 1;
-        appended.log += readableLine(stored.sliced(from, next - from), false);
-        if (feed >= 0)
-            appended.log += '\n';
-        lastStart = from;
-        from = next;
-    }
-    if (stored.isEmpty() || stored.endsWith('\n'))
-        appended.end = storedAt + stored.size();
-    else if (CSVLogger::countedLength(appended.log) < appended.log.size())
-        appended.end = storedAt + lastStart;
-    return appended;
-}
 
 // The store keys whose orphan state the rows decide: those whose name is not dismissed.
 std::vector<Digest> judgedKeys(const QStringList &storeKeys, const QString &dismissedOrphanKeys)
@@ -333,35 +212,13 @@ bool settledOtherwise(const Inputs &inputs, const QString &name, const std::opti
     return LibraryScan::shouldDeferFreshCorvantisFile(QFileInfo(path), inputs.now);
 }
 
-// Where the next scan may go on from: the log as it stands when it is the one just read whole
-// (`before`, taken before the read, still holds), with what must stay as it is.
-void rememberLogEnd(const QString &logPath, const std::optional<LogStamp> &before, LibraryScanMemory &memory)
+// Where the next scan may go on from: the end of the log just read whole, when it still stands as
+// it stood before the read (`before`).
+std::optional<LogReadMark> markOf(const QString &logPath, const std::optional<LoggedFiles::Stamp> &before)
 {
-    QFile log(logPath);
-    if (!before || !log.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return;
-    const int handle = log.handle();
-    if (stampOf(handle) != before)
-        return;
-    memory.firstLine = firstLineOf(handle);
-    // A first line that is blank leaves where the header stands to the lines after it.
-    if (memory.firstLine.isEmpty() || CSVLogger::trimmedUtf8(readableLine(memory.firstLine, true)).isEmpty())
-        return;
-    const qint64 size = before->size;
-    const qint64 from = std::max<qint64>(memory.firstLine.size(), size - kLongestLine);
-    const QByteArray tail = readAt(handle, from, size - from);
-    const qsizetype feed = tail.lastIndexOf('\n');
-    if (tail.size() != size - from || (feed < 0 && from > memory.firstLine.size()))
-        return;
-    const qint64 lastStart = from + feed + 1;
-    const qint64 end = appendedLog(headerBefore(memory.firstLine), QByteArrayView(tail).sliced(lastStart - from), lastStart).end;
-    if (end < 0)
-        return;
-    memory.logDevice = before->device;
-    memory.logInode = before->inode;
-    memory.logEnd = end;
-    memory.beforeEnd = readAt(handle, std::max<qint64>(0, end - kCheckedBeforeEnd), std::min(end, kCheckedBeforeEnd));
-    memory.resumable = true;
+    if (!before || LoggedFiles::stampOf(logPath) != before)
+        return std::nullopt;
+    return LogReadMark::of(logPath, *before);
 }
 
 std::optional<Outcome> wholeScan(const Inputs &inputs, LibraryScanMatch &match, LibraryScanMemory *memory)
@@ -371,7 +228,7 @@ std::optional<Outcome> wholeScan(const Inputs &inputs, LibraryScanMatch &match, 
     LibraryScanOrphans orphans(storeKeys, inputs.dismissedOrphanKeys);
     Outcome outcome;
     LibraryIntegritySummary &summary = outcome.summary;
-    const std::optional<LogStamp> logBefore = memory ? stampOf(inputs.logPath) : std::nullopt;
+    const std::optional<LoggedFiles::Stamp> logBefore = memory ? LoggedFiles::stampOf(inputs.logPath) : std::nullopt;
 
     // What the rows tell is taken as they stream by: a large log's rows are never held, only the
     // folder's names and the store's keys that they are matched against.
@@ -451,7 +308,7 @@ std::optional<Outcome> wholeScan(const Inputs &inputs, LibraryScanMatch &match, 
         // Each row's missing file is counted afresh as the folder changes; a count kept from
         // here could not follow the files that come and go.
         if (!strictLocal)
-            rememberLogEnd(inputs.logPath, logBefore, next);
+            next.logMark = markOf(inputs.logPath, logBefore);
         *memory = std::move(next);
     }
     return outcome;
@@ -470,34 +327,19 @@ struct AppendedRows
 // exactly; none where anything is in doubt, and `memory` is left as it was then.
 std::optional<Outcome> resumedScan(const Inputs &inputs, const LibraryScanMatch &match, LibraryScanMemory &memory)
 {
-    if (!memory.resumable || memory.folder != inputs.folder || memory.logPath != inputs.logPath
+    if (!memory.logMark || memory.folder != inputs.folder || memory.logPath != inputs.logPath
         || memory.locationMode != inputs.locationMode)
         return std::nullopt;
-    QFile log(inputs.logPath);
-    if (!log.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const std::unique_ptr<QFile> log = memory.logMark->openKept(inputs.logPath);
+    if (!log)
         return std::nullopt;
-    const int handle = log.handle();
-    const std::optional<LogStamp> stamp = stampOf(handle);
-    if (!stamp || stamp->device != memory.logDevice || stamp->inode != memory.logInode || stamp->size < memory.logEnd
-        || stamp->size - memory.logEnd > kLongestAppend)
+    const qint64 from = memory.logMark->end();
+    const qint64 appendedBytes = log->size() - from;
+    if (appendedBytes > kLongestAppend)
         return std::nullopt;
-    qint64 bytesRead = 0;
-    const auto readBack = [&](qint64 at, qint64 size) {
-        QByteArray bytes = readAt(handle, at, size);
-        bytesRead += bytes.size();
-        return bytes;
-    };
-    if (readBack(0, memory.firstLine.size()) != memory.firstLine
-        || readBack(memory.logEnd - memory.beforeEnd.size(), memory.beforeEnd.size()) != memory.beforeEnd)
-        return std::nullopt;
-    const QByteArray stored = readBack(memory.logEnd, stamp->size - memory.logEnd);
-    if (stored.size() != stamp->size - memory.logEnd)
-        return std::nullopt;
-    const AppendedLog appended = appendedLog(headerBefore(memory.firstLine), stored, memory.logEnd);
-    if (appended.end < 0)
-        return std::nullopt;
+    const std::optional<LoggedFiles::Stamp> logBefore = LoggedFiles::stampOf(inputs.logPath);
     AppendedRows rows;
-    LoggedIndex::forEachRow(QByteArrayView(appended.log), [&](const LoggedIndex::Fields &fields) {
+    const bool read = LoggedIndex::forEachRowAfter(*log, from, [&](const LoggedIndex::Fields &fields) {
         for (const QByteArrayView name : fields.filenames)
             rows.names.insert(QString::fromUtf8(name).toLower());
         for (const QByteArrayView id : fields.videoIds)
@@ -506,6 +348,8 @@ std::optional<Outcome> resumedScan(const Inputs &inputs, const LibraryScanMatch 
             rows.urls.insert(url.toByteArray());
         rows.own.append({first(fields.filenames).toByteArray(), first(fields.videoIds).toByteArray()});
     });
+    if (!read)
+        return std::nullopt;
 
     // The orphans only lose keys as rows are appended; a key judged now that was not judged then
     // (new, or no longer dismissed) may be accounted for by any row.
@@ -593,12 +437,9 @@ std::optional<Outcome> resumedScan(const Inputs &inputs, const LibraryScanMatch 
     memory.orphanedKeys = summary.orphanedKeys;
     memory.addressLogged = std::move(addressLogged);
     memory.embedded = std::move(embedded);
-    // The checked bytes now end where the counted rows do.
-    const QByteArray around = memory.beforeEnd + stored.first(appended.end - memory.logEnd);
-    memory.beforeEnd = around.right(std::min(appended.end, kCheckedBeforeEnd));
-    memory.logEnd = appended.end;
+    memory.logMark = markOf(inputs.logPath, logBefore);
     memory.lastReading = LibraryScanMemory::Reading::Appended;
-    memory.lastLogBytes = bytesRead;
+    memory.lastLogBytes = appendedBytes;
     return outcome;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/records/LogReadMark.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -9,12 +11,13 @@
 #include <QtGlobal>
 
 #include <compare>
+#include <optional>
 #include <vector>
 
 // What one library scan leaves for the next, so that a log that only grew since is read from
 // where the last scan stopped and not from its start: each download appends one row, and a large
 // log is hundreds of megabytes. It holds nothing of the log's rows, only what the outcome rested
-// on: the log's identity and end, the folder's names and what the log said of them, the store's
+// on: where its read of the log ended, the folder's names and what the log said of them, the store's
 // keys it judged, and the addresses it looked for. Whatever it cannot vouch for sends the next
 // scan through the whole log (LibraryScan::run).
 //
@@ -45,19 +48,13 @@ struct LibraryScanMemory
 
     enum class Reading { Whole, Appended };
 
-    // False: the next scan reads the whole log.
-    bool resumable = false;
     QString folder;
     QString logPath;
     QString locationMode;
 
-    // The log as the last scan left it: the file, how far its counted rows reached, and bytes
-    // that must still stand where they stood (its first line, and those just before that end).
-    quint64 logDevice = 0;
-    quint64 logInode = 0;
-    qint64 logEnd = 0;
-    QByteArray firstLine; // as stored, its line feed included
-    QByteArray beforeEnd; // as stored
+    // Where the last scan's read of the log ended, as the history's reads mark theirs: none sends
+    // the next scan through the whole log.
+    std::optional<LogReadMark> logMark;
 
     // The folder's media files by what the log said of them: logged (by name or video id), or
     // not; a file in neither was never asked (it is new, or something else settled it).
@@ -74,7 +71,7 @@ struct LibraryScanMemory
     // that did not change.
     QHash<QString, Embedded> embedded;
 
-    // How the last scan read the log, and how many of its bytes.
+    // How the last scan read the log, and how many bytes of its rows.
     Reading lastReading = Reading::Whole;
     qint64 lastLogBytes = 0;
 };

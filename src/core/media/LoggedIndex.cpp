@@ -5,6 +5,7 @@
 #include "core/records/LogColumns.h"
 #include "core/records/LogFieldSplitter.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QVarLengthArray>
@@ -153,6 +154,16 @@ void LoggedIndex::forEachRow(QByteArrayView log, const std::function<void(const 
         handLine(log.sliced(start, end - start), columns, scratch, use);
         start = end + 1;
     }
+}
+
+bool LoggedIndex::forEachRowAfter(const QFile &log, qint64 from, const std::function<void(const Fields &)> &use)
+{
+    // The header lies before `from`: its columns are the file's, as the whole read takes them.
+    LineScratch scratch;
+    const LogColumns columns = LogColumns::ofFile(log);
+    QByteArray buffer;
+    return CSVLogger::detail::forEachLineIn(log, from, -1, CSVLogger::detail::BadUtf8::Replace, buffer,
+                                            [&](QByteArrayView line, qsizetype) { handLine(line, columns, scratch, use); });
 }
 
 void LoggedIndex::reserveFor(qint64 logBytes)

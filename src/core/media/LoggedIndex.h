@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class QFile;
+
 // What the readers outside the log's own need to know of the download log: which file names, video
 // ids and source addresses it records, and each row's own file name and id. Built from the whole
 // log when asked and thrown away after, so nothing goes stale. A reader that needs less (a library
@@ -69,6 +71,10 @@ struct LoggedIndex
     static bool forEachRow(const QString &logPath, const std::function<void(const Fields &)> &use);
     // The same for the bytes of a whole log (valid UTF-8).
     static void forEachRow(QByteArrayView log, const std::function<void(const Fields &)> &use);
+    // The same for the rows of the open log `log` that start at byte `from` or later, where a
+    // whole read of it ended (LogReadMark::end()): a later reader that goes on from there takes
+    // the rows appended since as a whole read takes them. False when the log cannot be read.
+    static bool forEachRowAfter(const QFile &log, qint64 from, const std::function<void(const Fields &)> &use);
 
 private:
     void reserveFor(qint64 logBytes);

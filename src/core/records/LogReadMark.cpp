@@ -44,9 +44,19 @@ std::optional<LogReadMark> LogReadMark::of(const QString &path, const LoggedFile
 
 std::unique_ptr<QFile> LogReadMark::openGrown(const QString &path) const
 {
+    return open(path, true);
+}
+
+std::unique_ptr<QFile> LogReadMark::openKept(const QString &path) const
+{
+    return open(path, false);
+}
+
+std::unique_ptr<QFile> LogReadMark::open(const QString &path, bool grownOnly) const
+{
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered) || inodeOf(*file) != m_inode
-        || file->size() <= m_end || bytesBefore(*file, m_end) != m_last)
+        || file->size() < m_end + (grownOnly ? 1 : 0) || bytesBefore(*file, m_end) != m_last)
         return nullptr;
     return file;
 }

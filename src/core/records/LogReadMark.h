@@ -28,11 +28,16 @@ public:
     // the caller reads it from end() through this one open file, so a rewrite that replaces the
     // log meanwhile never mixes two files' rows. Null otherwise (not grown counts too).
     std::unique_ptr<QFile> openGrown(const QString &path) const;
+    // The same, also when nothing was appended: for a reader whose answer rests on more than the
+    // log, and which must know that the rows it read still stand.
+    std::unique_ptr<QFile> openKept(const QString &path) const;
 
     // The bytes the marked read covered; a row starts here.
     qint64 end() const { return m_end; }
 
 private:
+    std::unique_ptr<QFile> open(const QString &path, bool grownOnly) const;
+
     LogReadMark(qint64 end, quint64 inode, QByteArray last)
         : m_end(end), m_inode(inode), m_last(std::move(last))
     {

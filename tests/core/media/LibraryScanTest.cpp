@@ -816,7 +816,8 @@ TEST_F(LibraryScanTest, AScanAfterAChangeGivesWhatAWholeScanGivesAndReadsOnlyThe
          Reading::Appended},
         {"a row cut short", [&] { append("2024-01-01 10:00,handle,Name,Title,https://a.example/p,2024"); },
          Reading::Appended},
-        {"the row completed", [&] { append("0101,,part.mp4,,abc\n"); }, Reading::Appended},
+        // A read marks where it ended only at a row's end: the next reads the whole log.
+        {"the row completed", [&] { append("0101,,part.mp4,,abc\n"); }, Reading::Whole},
         {"a row with a byte that is not UTF-8",
          [&] { append("2024-01-01 10:00,h,N,T,https://a.example/b,20240101,,bad \xff.mp4,,x\n"); },
          Reading::Appended},
@@ -864,10 +865,9 @@ TEST_F(LibraryScanTest, AScanAfterAChangeGivesWhatAWholeScanGivesAndReadsOnlyThe
         EXPECT_EQ(resumed->summary, whole->summary) << step.what;
         EXPECT_EQ(memory.lastReading, step.reading) << step.what;
         if (step.reading == Reading::Appended) {
-            // The log's first line, the bytes checked before where the last scan stopped, and
-            // what came after.
+            // The rows appended since the last scan, and none before them.
             const qint64 appended = std::max<qint64>(0, QFileInfo(logPath).size() - before);
-            EXPECT_LE(memory.lastLogBytes, qint64(sizeof kHeader) + 4096 + 100 + appended) << step.what;
+            EXPECT_EQ(memory.lastLogBytes, appended) << step.what;
         }
     }
     // The tagged file was read once, though whole scans came and went.
