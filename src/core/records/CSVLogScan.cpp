@@ -222,14 +222,15 @@ class LineDecoder
 public:
     explicit LineDecoder(BadUtf8 badUtf8) : badUtf8_(badUtf8) {}
 
-    // False when the line is not valid UTF-8 and such a log is refused.
-    bool decode(QByteArrayView raw, qsizetype index, QByteArrayView &line)
+    // False when the line is not valid UTF-8 and such a log is refused. `knownValid`: the line's
+    // bytes were found valid already.
+    bool decode(QByteArrayView raw, qsizetype index, QByteArrayView &line, bool knownValid)
     {
         // The decoder skips one byte order mark at the very start of the file, and only there.
         if (index == 0 && raw.startsWith(kByteOrderMark))
             raw = raw.sliced(kByteOrderMark.size());
         const QByteArrayView body = raw.endsWith('\n') ? raw.chopped(1) : raw;
-        if (isValidUtf8(body)) {
+        if (knownValid || isValidUtf8(body)) {
             line = trimmedUtf8(body);
             return true;
         }
@@ -282,9 +283,9 @@ bool scanLines(Read &&read, bool startsFile, qint64 limit, BadUtf8 badUtf8, QByt
     bool headerOpen = startsFile; // no line that is not blank seen yet
     qint64 blockStart = 0;  // where the block's first byte lies, counted from the first byte read
     bool skipping = !startsFile;
-    const auto handOn = [&](QByteArrayView raw) {
+    const auto handOn = [&](QByteArrayView raw, bool knownValid) {
         QByteArrayView line;
-        if (!decoder.decode(raw, fileStart ? 0 : 1, line))
+        if (!decoder.decode(raw, fileStart ? 0 : 1, line, knownValid))
             return false;
         fileStart = false;
         // Index 0 is the header's alone: a file whose header was deleted starts with its rows.
@@ -312,7 +313,12 @@ bool scanLines(Read &&read, bool startsFile, qint64 limit, BadUtf8 badUtf8, QByt
         qsizetype from = 0;
         qsizetype searchFrom = held; // the held bytes hold no line feed
         // The end of the block's whole lines, past which the bytes wait for the next read.
-        const qsizetype wholeEnd = mayHold ? wholeLinesEnd(data, searchFrom, filled) : 0;
+        const qsizetype wholeEnd = wholeLinesEnd(data, searchFrom, filled);
+        // The block's whole lines are checked for UTF-8 at once, from the first one handed on, so
+        // that the check runs on without stopping at each line; when they are not all valid, each
+        // line is checked on its own. Lines that a search passes over are never checked.
+        bool blockChecked = mayHold != nullptr;
+        qsizetype validEnd = 0;
         for (;;) {
             if (mayHold && !skipping && !headerOpen && from < wholeEnd) {
                 const qsizetype maybe = from + (*mayHold)(QByteArrayView(data + from, wholeEnd - from));
@@ -333,7 +339,12 @@ bool scanLines(Read &&read, bool startsFile, qint64 limit, BadUtf8 badUtf8, QByt
             } else {
                 if (limit >= 0 && blockStart + from >= limit)
                     return true;
-                if (!handOn(QByteArrayView(data + from, next - from)))
+                if (!blockChecked) {
+                    blockChecked = true;
+                    if (isValidUtf8(QByteArrayView(data + from, wholeEnd - from)))
+                        validEnd = wholeEnd;
+                }
+                if (!handOn(QByteArrayView(data + from, next - from), next <= validEnd))
                     return false;
             }
             from = searchFrom = next;
@@ -345,7 +356,7 @@ bool scanLines(Read &&read, bool startsFile, qint64 limit, BadUtf8 badUtf8, QByt
                 return false;
             if (skipping || (limit >= 0 && blockStart + from >= limit))
                 return true;
-            return handOn(QByteArrayView(data + from, filled - from));
+            return handOn(QByteArrayView(data + from, filled - from), false);
         }
         held = filled - from;
         blockStart += from;
