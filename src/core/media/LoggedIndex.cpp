@@ -17,6 +17,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -29,6 +32,45 @@ QByteArrayView withoutFormulaGuard(QByteArrayView name)
         return name.sliced(1);
     return name;
 }
+
+using Commas = QVarLengthArray<qsizetype, CSVLogger::columnCount + 2>;
+
+// Adds to `found` the commas of a chunk of a line that starts at `at` and separate fields: those
+// after an even number of quotes, counting the quotes before the chunk (`quoted`: an odd number
+// of them, updated for the next chunk). Bit k of `commas` and `quotes`: byte k is one.
+template <typename Bits>
+void takeSeparatingCommas(Bits commas, Bits quotes, qsizetype at, bool &quoted, Commas &found)
+{
+    if (quotes != 0 || quoted) {
+        // Bit k: an odd number of quotes at or before byte k.
+        Bits inside = quotes;
+        for (unsigned shift = 1; shift < sizeof(Bits) * 8; shift *= 2)
+            inside ^= Bits(inside << shift);
+        if (quoted)
+            inside = Bits(~inside);
+        commas &= Bits(~inside);
+        quoted = (inside >> (sizeof(Bits) * 8 - 1)) & 1;
+    }
+    for (; commas != 0; commas &= Bits(commas - 1))
+        found.append(at + __builtin_ctz(commas));
+}
+
+#if defined(__x86_64__)
+// The separating commas of the line's bytes p[0, n) thirty-two at a time, for processors that
+// can; the first byte it left for the caller.
+__attribute__((target("avx2"))) qsizetype separatingCommasWide(const char *p, qsizetype n, bool &quoted, Commas &found)
+{
+    const __m256i comma = _mm256_set1_epi8(',');
+    const __m256i quote = _mm256_set1_epi8('"');
+    qsizetype i = 0;
+    for (; n - i >= 32; i += 32) {
+        const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
+        takeSeparatingCommas(quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, comma))),
+                             quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, quote))), i, quoted, found);
+    }
+    return i;
+}
+#endif
 
 // Where the fields of one line begin and end, found without splitting it: a comma separates
 // fields when an even number of quotes stands before it in the line, since every quote either
@@ -46,29 +88,18 @@ public:
         const qsizetype n = line.size();
         qsizetype i = 0;
         bool quoted = false; // after an odd number of quotes
+#if defined(__x86_64__)
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide)
+            i = separatingCommasWide(p, n, quoted, m_commas);
+#endif
 #if defined(__SSE2__)
         const __m128i comma = _mm_set1_epi8(',');
         const __m128i quote = _mm_set1_epi8('"');
         for (; n - i >= 16; i += 16) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-            unsigned commas = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, comma)));
-            const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, quote)));
-            if (quotes != 0) {
-                // Bit k: an odd number of quotes at or before byte k, counting those before the chunk.
-                unsigned inside = quotes;
-                inside ^= inside << 1;
-                inside ^= inside << 2;
-                inside ^= inside << 4;
-                inside ^= inside << 8;
-                if (quoted)
-                    inside = ~inside;
-                commas &= ~inside;
-                quoted = (inside >> 15) & 1;
-            } else if (quoted) {
-                commas = 0;
-            }
-            for (; commas != 0; commas &= commas - 1)
-                m_commas.append(i + __builtin_ctz(commas));
+            takeSeparatingCommas(quint16(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, comma))),
+                                 quint16(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, quote))), i, quoted, m_commas);
         }
 #endif
         for (; i < n; ++i) {
@@ -91,7 +122,7 @@ public:
 
 private:
     QByteArrayView m_line;
-    QVarLengthArray<qsizetype, CSVLogger::columnCount + 2> m_commas;
+    Commas m_commas;
 };
 
 // Room for the values of one line.
@@ -105,21 +136,31 @@ struct LineScratch
     LoggedIndex::Fields fields;
 };
 
+// `text` trimmed as CSVLogger::trimmedUtf8 trims it; at once when its ends are ASCII that is
+// neither blank nor a quote, as most lines and values are.
+QByteArrayView trimmed(QByteArrayView text, bool quotesToo = false)
+{
+    const auto stays = [quotesToo](char c) { return uchar(c) > ' ' && uchar(c) < 0x80 && !(quotesToo && c == '"'); };
+    if (!text.isEmpty() && stays(text.front()) && stays(text.back()))
+        return text;
+    return CSVLogger::trimmedUtf8(text, quotesToo);
+}
+
 // A field's value as the log's reader gives it: the quotes that toggle the quoted state dropped
 // and a doubled quote inside quotes kept as one, then trimmed of blanks and of quotes.
 QByteArrayView valueOf(QByteArrayView raw, LogFieldSplitter &splitter)
 {
-    const qsizetype firstQuote = raw.indexOf('"');
-    if (firstQuote >= 0) {
+    const auto holdsQuote = [](QByteArrayView bytes) { return std::memchr(bytes.data(), '"', size_t(bytes.size())); };
+    if (holdsQuote(raw)) {
         // Quoted whole, and no quote within: the quotes go, the text between stands as it is.
-        const bool plainlyQuoted = firstQuote == 0 && raw.size() >= 2 && raw.back() == '"'
-            && raw.sliced(1, raw.size() - 2).indexOf('"') < 0;
+        const bool plainlyQuoted = raw.size() >= 2 && raw.front() == '"' && raw.back() == '"'
+            && !holdsQuote(raw.sliced(1, raw.size() - 2));
         if (plainlyQuoted)
             raw = raw.sliced(1, raw.size() - 2);
         else
             raw = splitter.split(raw).first().bytes; // no comma outside quotes: one field
     }
-    return CSVLogger::trimmedUtf8(raw, true);
+    return trimmed(raw, true);
 }
 
 // The values of a column and, in a row that `columns` takes for an older version's split row, of
@@ -146,7 +187,7 @@ void candidates(LineScratch &scratch, const LogColumns &columns, qsizetype colum
 void handLine(QByteArrayView line, const LogColumns &columns, LineScratch &scratch,
               const std::function<void(const LoggedIndex::Fields &)> &use)
 {
-    line = CSVLogger::trimmedUtf8(line);
+    line = trimmed(line);
     if (line.isEmpty())
         return;
     scratch.bounds.find(line);
@@ -184,87 +225,82 @@ public:
     }
 
     // Where in `lines` the first byte stands that may belong to a row of the id; lines.size() when
-    // none may.
+    // none may. Sixteen bytes at a time: where the id's first and last bytes both stand, and the
+    // quotes that do not open or close a field (a comma or a line's end beside them, which the id
+    // does not hold: most quotes) are looked at.
     qsizetype firstMaybe(QByteArrayView lines) const
-    {
-        const qsizetype found = find(lines);
-        return std::min(found, firstSplitBetween(lines, found));
-    }
-
-private:
-    // The first place of the id's bytes in `lines`, or lines.size(): candidates where the id's
-    // first and last bytes both stand, sixteen at a time.
-    qsizetype find(QByteArrayView lines) const
     {
         const char *const p = lines.data();
         const qsizetype n = lines.size();
         const qsizetype last = m_id.size() - 1;
         qsizetype i = 0;
 #if defined(__SSE2__)
+        if (n > 0 && holdsIdAt(lines, 0))
+            return 0; // a quote first in the lines splits nothing
         const __m128i first = _mm_set1_epi8(m_id.front());
         const __m128i final = _mm_set1_epi8(m_id.back());
-        for (; i + last + 16 <= n; i += 16) {
-            unsigned both = unsigned(_mm_movemask_epi8(
-                _mm_and_si128(_mm_cmpeq_epi8(first, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))),
-                              _mm_cmpeq_epi8(final, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + last))))));
-            for (; both != 0; both &= both - 1) {
-                const qsizetype at = i + __builtin_ctz(both);
-                if (std::memcmp(p + at, m_id.data(), size_t(m_id.size())) == 0)
-                    return at;
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i lineFeed = _mm_set1_epi8('\n');
+        const __m128i comma = _mm_set1_epi8(m_inId[uchar(',')] ? '\n' : ',');
+        const __m128i carriageReturn = _mm_set1_epi8(m_inId[uchar('\r')] ? '\n' : '\r');
+        for (i = 1; i + std::max<qsizetype>(last, 1) + 16 <= n; i += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            qsizetype maybe = n;
+            for (unsigned both = unsigned(_mm_movemask_epi8(_mm_and_si128(
+                     _mm_cmpeq_epi8(first, here),
+                     _mm_cmpeq_epi8(final, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + last))))));
+                 both != 0; both &= both - 1) {
+                if (holdsIdAt(lines, i + __builtin_ctz(both))) {
+                    maybe = i + __builtin_ctz(both);
+                    break;
+                }
             }
+            const __m128i quotes = _mm_cmpeq_epi8(quote, here);
+            if (_mm_movemask_epi8(quotes) != 0) {
+                const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 1));
+                const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
+                const __m128i beside = _mm_or_si128(
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(before, quote), _mm_cmpeq_epi8(before, lineFeed)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(before, comma), _mm_cmpeq_epi8(after, comma))),
+                    _mm_or_si128(_mm_cmpeq_epi8(after, lineFeed), _mm_cmpeq_epi8(after, carriageReturn)));
+                for (unsigned left = unsigned(_mm_movemask_epi8(_mm_andnot_si128(beside, quotes))); left != 0;
+                     left &= left - 1) {
+                    const qsizetype at = i + __builtin_ctz(left);
+                    if (at >= maybe)
+                        break;
+                    if (splitsAt(lines, at)) {
+                        maybe = at;
+                        break;
+                    }
+                }
+            }
+            if (maybe < n)
+                return maybe;
         }
 #endif
-        for (; i + last < n; ++i) {
-            if (p[i] == m_id.front() && std::memcmp(p + i, m_id.data(), size_t(m_id.size())) == 0)
+        for (; i < n; ++i) {
+            if (holdsIdAt(lines, i) || (p[i] == '"' && splitsAt(lines, i)))
                 return i;
         }
         return n;
     }
 
-    // The first quote before `end` that stands between two bytes of the id (a run of quotes
-    // counting as one), or `end`.
-    qsizetype firstSplitBetween(QByteArrayView lines, qsizetype end) const
+private:
+    bool holdsIdAt(QByteArrayView lines, qsizetype at) const
     {
-        const char *const p = lines.data();
-        const auto splits = [&](qsizetype at) {
-            if (at == 0 || p[at - 1] == '"' || !m_inId[uchar(p[at - 1])])
-                return false;
-            qsizetype after = at + 1;
-            while (after < lines.size() && p[after] == '"')
-                ++after;
-            return after < lines.size() && m_inId[uchar(p[after])];
-        };
-        qsizetype i = 0; // a quote first in the lines splits nothing
-#if defined(__SSE2__)
-        // Most quotes open or close a field: a comma or a line's end stands beside them, which the
-        // id does not hold. Those are passed over sixteen at a time; the rest are looked at.
-        const __m128i quote = _mm_set1_epi8('"');
-        const __m128i lineFeed = _mm_set1_epi8('\n');
-        const __m128i comma = _mm_set1_epi8(m_inId[uchar(',')] ? '\n' : ',');
-        const __m128i carriageReturn = _mm_set1_epi8(m_inId[uchar('\r')] ? '\n' : '\r');
-        for (i = 1; i + 16 <= end && i + 17 <= lines.size(); i += 16) {
-            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-            const __m128i quotes = _mm_cmpeq_epi8(quote, here);
-            if (_mm_movemask_epi8(quotes) == 0)
-                continue;
-            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 1));
-            const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
-            const __m128i beside = _mm_or_si128(
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(before, quote), _mm_cmpeq_epi8(before, lineFeed)),
-                             _mm_or_si128(_mm_cmpeq_epi8(before, comma), _mm_cmpeq_epi8(after, comma))),
-                _mm_or_si128(_mm_cmpeq_epi8(after, lineFeed), _mm_cmpeq_epi8(after, carriageReturn)));
-            for (unsigned left = unsigned(_mm_movemask_epi8(_mm_andnot_si128(beside, quotes))); left != 0;
-                 left &= left - 1) {
-                if (splits(i + __builtin_ctz(left)))
-                    return i + __builtin_ctz(left);
-            }
-        }
-#endif
-        for (; i < end; ++i) {
-            if (p[i] == '"' && splits(i))
-                return i;
-        }
-        return end;
+        return at + m_id.size() <= lines.size() && lines[at] == m_id.front()
+            && std::memcmp(lines.data() + at, m_id.data(), size_t(m_id.size())) == 0;
+    }
+
+    // Whether the quote at `at` stands between two bytes of the id, a run of quotes counting as one.
+    bool splitsAt(QByteArrayView lines, qsizetype at) const
+    {
+        if (at == 0 || lines[at - 1] == '"' || !m_inId[uchar(lines[at - 1])])
+            return false;
+        qsizetype after = at + 1;
+        while (after < lines.size() && lines[after] == '"')
+            ++after;
+        return after < lines.size() && m_inId[uchar(lines[after])];
     }
 
     QByteArrayView m_id;
