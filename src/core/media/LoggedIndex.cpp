@@ -255,16 +255,14 @@ public:
                     break;
                 }
             }
-            const __m128i quotes = _mm_cmpeq_epi8(quote, here);
-            if (_mm_movemask_epi8(quotes) != 0) {
-                const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 1));
-                const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
-                const __m128i beside = _mm_or_si128(
-                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(before, quote), _mm_cmpeq_epi8(before, lineFeed)),
-                                 _mm_or_si128(_mm_cmpeq_epi8(before, comma), _mm_cmpeq_epi8(after, comma))),
-                    _mm_or_si128(_mm_cmpeq_epi8(after, lineFeed), _mm_cmpeq_epi8(after, carriageReturn)));
-                for (unsigned left = unsigned(_mm_movemask_epi8(_mm_andnot_si128(beside, quotes))); left != 0;
-                     left &= left - 1) {
+            if (const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(quote, here))); quotes != 0) {
+                const unsigned ends = unsigned(_mm_movemask_epi8(
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(here, lineFeed), _mm_cmpeq_epi8(here, comma)),
+                                 _mm_cmpeq_epi8(here, carriageReturn))));
+                // Bit k: byte k-1 is one of those or a quote (the run's first quote is looked at),
+                // or byte k+1 is one of those; the bytes beyond the sixteen count as neither.
+                const unsigned beside = (ends | quotes) << 1 | ends >> 1;
+                for (unsigned left = quotes & ~beside; left != 0; left &= left - 1) {
                     const qsizetype at = i + __builtin_ctz(left);
                     if (at >= maybe)
                         break;

@@ -22,7 +22,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <tmmintrin.h>
 #endif
 
@@ -112,7 +112,7 @@ bool isValidUtf8Bytewise(QByteArrayView text)
     return true;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 // The state of isValidUtf8Shuffled: the bytes judged last, and every fault found.
 struct Utf8Judgement
 {
@@ -197,7 +197,7 @@ __attribute__((target("ssse3"))) bool isValidUtf8Shuffled(QByteArrayView text)
 
 bool isValidUtf8(QByteArrayView text)
 {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
     static const bool shuffles = __builtin_cpu_supports("ssse3");
     if (shuffles)
         return isValidUtf8Shuffled(text);
