@@ -77,6 +77,11 @@ struct LoggedIndex
     static bool forEachRowAfter(const QFile &log, qint64 from, const std::function<void(const Fields &)> &use);
 
 private:
+    // forEachRow, passing over the lines before the first byte that `mayHold` (when given) answers
+    // may belong to a row wanted (CSVLogger::detail::forEachLineMaybeHolding).
+    static bool forEachRowMaybeHolding(const QString &logPath,
+                                       const std::function<qsizetype(QByteArrayView lines)> *mayHold,
+                                       const std::function<void(const Fields &)> &use);
     void reserveFor(qint64 logBytes);
     void add(const Fields &fields);
 

@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -20,6 +21,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <tmmintrin.h>
 #endif
 
 namespace CSVLogger::detail {
@@ -51,8 +55,9 @@ constexpr bool repeatsAcrossRows(qsizetype column)
 }
 
 // Well-formed UTF-8 as Unicode defines it (no overlong forms, no surrogates, nothing past
-// U+10FFFF): exactly what Qt's decoder takes without an error.
-bool isValidUtf8(QByteArrayView text)
+// U+10FFFF): exactly what Qt's decoder takes without an error. One character at a time past the
+// first byte that is not ASCII: for processors without byte shuffles.
+bool isValidUtf8Bytewise(QByteArrayView text)
 {
     const auto *p = reinterpret_cast<const uchar *>(text.data());
     const auto *const end = p + text.size();
@@ -107,6 +112,99 @@ bool isValidUtf8(QByteArrayView text)
     return true;
 }
 
+#if defined(__x86_64__)
+// The state of isValidUtf8Shuffled: the bytes judged last, and every fault found.
+struct Utf8Judgement
+{
+    __m128i previous = _mm_setzero_si128();
+    __m128i error = _mm_setzero_si128();
+};
+
+// Judges the next sixteen bytes, `input`, of a text (see isValidUtf8Shuffled).
+__attribute__((target("ssse3"))) void judgeUtf8(Utf8Judgement &state, __m128i input)
+{
+    constexpr char tooShort = 1 << 0;   // a lead byte followed by ASCII or another lead byte
+    constexpr char tooLong = 1 << 1;    // ASCII followed by a continuation byte
+    constexpr char overlong3 = 1 << 2;  // E0 followed by 80-9F
+    constexpr char tooLarge = 1 << 3;   // F4 followed by 90-BF, or a lead byte above F4
+    constexpr char surrogate = 1 << 4;  // ED followed by A0-BF
+    constexpr char overlong2 = 1 << 5;  // C0 or C1
+    constexpr char tooLarge1000 = 1 << 6; // a lead byte above F4 followed by 80-8F
+    constexpr char overlong4 = 1 << 6;  // F0 followed by 80-8F
+    constexpr char twoConts = char(1 << 7); // two continuation bytes (right only after a lead)
+    constexpr char carry = tooShort | tooLong | twoConts;
+    const __m128i firstHigh = _mm_setr_epi8(
+        tooLong, tooLong, tooLong, tooLong, tooLong, tooLong, tooLong, tooLong,
+        twoConts, twoConts, twoConts, twoConts,
+        tooShort | overlong2, tooShort, tooShort | overlong3 | surrogate,
+        tooShort | tooLarge | tooLarge1000 | overlong4);
+    const __m128i firstLow = _mm_setr_epi8(
+        carry | overlong3 | overlong2 | overlong4, carry | overlong2, carry, carry,
+        carry | tooLarge, carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000,
+        carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000,
+        carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000,
+        carry | tooLarge | tooLarge1000 | surrogate, carry | tooLarge | tooLarge1000,
+        carry | tooLarge | tooLarge1000);
+    const __m128i secondHigh = _mm_setr_epi8(
+        tooShort, tooShort, tooShort, tooShort, tooShort, tooShort, tooShort, tooShort,
+        tooLong | overlong2 | twoConts | overlong3 | tooLarge1000 | overlong4,
+        tooLong | overlong2 | twoConts | overlong3 | tooLarge,
+        tooLong | overlong2 | twoConts | surrogate | tooLarge,
+        tooLong | overlong2 | twoConts | surrogate | tooLarge,
+        tooShort, tooShort, tooShort, tooShort);
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i prev1 = _mm_alignr_epi8(input, state.previous, 15);
+    const __m128i special = _mm_and_si128(
+        _mm_and_si128(_mm_shuffle_epi8(firstHigh, _mm_and_si128(_mm_srli_epi16(prev1, 4), nibble)),
+                      _mm_shuffle_epi8(firstLow, _mm_and_si128(prev1, nibble))),
+        _mm_shuffle_epi8(secondHigh, _mm_and_si128(_mm_srli_epi16(input, 4), nibble)));
+    const __m128i prev2 = _mm_alignr_epi8(input, state.previous, 14);
+    const __m128i prev3 = _mm_alignr_epi8(input, state.previous, 13);
+    // Only E0 and above stay at 80 or above less E0-80; only F0 and above less F0-80.
+    const __m128i mustContinue = _mm_and_si128(_mm_or_si128(_mm_subs_epu8(prev2, _mm_set1_epi8(char(0xE0 - 0x80))),
+                                                            _mm_subs_epu8(prev3, _mm_set1_epi8(char(0xF0 - 0x80)))),
+                                               _mm_set1_epi8(char(0x80)));
+    state.error = _mm_or_si128(state.error, _mm_xor_si128(mustContinue, special));
+    state.previous = input;
+}
+
+// isValidUtf8Bytewise sixteen bytes at a time, for text where characters beyond ASCII are common
+// (names, titles): each byte is judged by table look-ups of the three bytes before it, so a
+// sequence costs no branch of its own. A pair of a byte and the next one is wrong in a known
+// set of ways, told apart by the high nibble of each and the low nibble of the first; a byte
+// two or three places after a three- or four-byte lead must be a continuation.
+__attribute__((target("ssse3"))) bool isValidUtf8Shuffled(QByteArrayView text)
+{
+    Utf8Judgement state;
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    for (; end - p >= 16; p += 16) {
+        const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        // ASCII after ASCII needs no look-up; ASCII after a sequence is judged, which finds one
+        // cut short.
+        if (_mm_movemask_epi8(_mm_or_si128(input, state.previous)) == 0)
+            continue;
+        judgeUtf8(state, input);
+    }
+    // The rest, then nothing: a sequence left unfinished at the end is followed by ASCII.
+    std::array<char, 16> tail{};
+    std::memcpy(tail.data(), p, size_t(end - p));
+    judgeUtf8(state, _mm_loadu_si128(reinterpret_cast<const __m128i *>(tail.data())));
+    judgeUtf8(state, _mm_setzero_si128());
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(state.error, _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
+
+bool isValidUtf8(QByteArrayView text)
+{
+#if defined(__x86_64__)
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles)
+        return isValidUtf8Shuffled(text);
+#endif
+    return isValidUtf8Bytewise(text);
+}
+
 // Resizes `block`, whose room the reads then fill: its new pages backed at once, where filling
 // them faulted once a page, which took a tenth of a short read in a new process.
 void resizeResident(QByteArray &block, qsizetype size)
@@ -124,14 +222,15 @@ class LineDecoder
 public:
     explicit LineDecoder(BadUtf8 badUtf8) : badUtf8_(badUtf8) {}
 
-    // False when the line is not valid UTF-8 and such a log is refused.
-    bool decode(QByteArrayView raw, qsizetype index, QByteArrayView &line)
+    // False when the line is not valid UTF-8 and such a log is refused. `knownValid`: the line's
+    // bytes were found valid already.
+    bool decode(QByteArrayView raw, qsizetype index, QByteArrayView &line, bool knownValid)
     {
         // The decoder skips one byte order mark at the very start of the file, and only there.
         if (index == 0 && raw.startsWith(kByteOrderMark))
             raw = raw.sliced(kByteOrderMark.size());
         const QByteArrayView body = raw.endsWith('\n') ? raw.chopped(1) : raw;
-        if (isValidUtf8(body)) {
+        if (knownValid || isValidUtf8(body)) {
             line = trimmedUtf8(body);
             return true;
         }
@@ -156,15 +255,24 @@ private:
 
 namespace {
 
+// Where the last line feed of data[from, to) ends; 0 when there is none.
+qsizetype wholeLinesEnd(const char *data, qsizetype from, qsizetype to)
+{
+    const void *last = memrchr(data + from, '\n', size_t(to - from));
+    return last ? static_cast<const char *>(last) - data + 1 : 0;
+}
+
 // The scan of forEachLine and forEachLineIn. `read` fills a buffer from where the last call
 // stopped and returns the bytes it gave, 0 at the end, or less than 0 on an error. With
 // `startsFile` the first byte read is the file's first; else the bytes up to and including the
 // first line feed belong to a line of someone else and are skipped. Lines that start `limit`
 // bytes or more after the first byte read are not handed on (limit < 0: no limit). `columnsOf`
-// gives the file's columns, which judge a last line without its line feed.
+// gives the file's columns, which judge a last line without its line feed. With `mayHold`, the
+// lines it rules out once the header is behind are passed over (forEachLineMaybeHolding).
 template <typename Read, typename Columns>
 bool scanLines(Read &&read, bool startsFile, qint64 limit, BadUtf8 badUtf8, QByteArray &block, Columns &&columnsOf,
-               const std::function<void(QByteArrayView line, qsizetype index)> &take)
+               const std::function<void(QByteArrayView line, qsizetype index)> &take,
+               const std::function<qsizetype(QByteArrayView lines)> *mayHold)
 {
     LineDecoder decoder(badUtf8);
     if (block.size() < kBlockSize)
@@ -175,9 +283,9 @@ bool scanLines(Read &&read, bool startsFile, qint64 limit, BadUtf8 badUtf8, QByt
     bool headerOpen = startsFile; // no line that is not blank seen yet
     qint64 blockStart = 0;  // where the block's first byte lies, counted from the first byte read
     bool skipping = !startsFile;
-    const auto handOn = [&](QByteArrayView raw) {
+    const auto handOn = [&](QByteArrayView raw, bool knownValid) {
         QByteArrayView line;
-        if (!decoder.decode(raw, fileStart ? 0 : 1, line))
+        if (!decoder.decode(raw, fileStart ? 0 : 1, line, knownValid))
             return false;
         fileStart = false;
         // Index 0 is the header's alone: a file whose header was deleted starts with its rows.
@@ -204,14 +312,39 @@ bool scanLines(Read &&read, bool startsFile, qint64 limit, BadUtf8 badUtf8, QByt
         const char *const data = block.constData();
         qsizetype from = 0;
         qsizetype searchFrom = held; // the held bytes hold no line feed
-        while (const void *found = std::memchr(data + searchFrom, '\n', size_t(filled - searchFrom))) {
+        // The end of the block's whole lines, past which the bytes wait for the next read.
+        const qsizetype wholeEnd = wholeLinesEnd(data, searchFrom, filled);
+        // The block's whole lines are checked for UTF-8 at once, from the first one handed on, so
+        // that the check runs on without stopping at each line; when they are not all valid, each
+        // line is checked on its own. Lines that a search passes over are never checked.
+        bool blockChecked = mayHold != nullptr;
+        qsizetype validEnd = 0;
+        for (;;) {
+            if (mayHold && !skipping && !headerOpen && from < wholeEnd) {
+                const qsizetype maybe = from + (*mayHold)(QByteArrayView(data + from, wholeEnd - from));
+                if (maybe > from) {
+                    // Back to the start of the line that holds the byte (to the end of the
+                    // block's whole lines when none may).
+                    const void *before = memrchr(data + from, '\n', size_t(maybe - from));
+                    from = before ? static_cast<const char *>(before) - data + 1 : from;
+                    searchFrom = std::max(searchFrom, from);
+                }
+            }
+            const void *found = std::memchr(data + searchFrom, '\n', size_t(filled - searchFrom));
+            if (!found)
+                break;
             const qsizetype next = static_cast<const char *>(found) - data + 1;
             if (skipping) {
                 skipping = false;
             } else {
                 if (limit >= 0 && blockStart + from >= limit)
                     return true;
-                if (!handOn(QByteArrayView(data + from, next - from)))
+                if (!blockChecked) {
+                    blockChecked = true;
+                    if (isValidUtf8(QByteArrayView(data + from, wholeEnd - from)))
+                        validEnd = wholeEnd;
+                }
+                if (!handOn(QByteArrayView(data + from, next - from), next <= validEnd))
                     return false;
             }
             from = searchFrom = next;
@@ -223,7 +356,7 @@ bool scanLines(Read &&read, bool startsFile, qint64 limit, BadUtf8 badUtf8, QByt
                 return false;
             if (skipping || (limit >= 0 && blockStart + from >= limit))
                 return true;
-            return handOn(QByteArrayView(data + from, filled - from));
+            return handOn(QByteArrayView(data + from, filled - from), false);
         }
         held = filled - from;
         blockStart += from;
@@ -233,15 +366,33 @@ bool scanLines(Read &&read, bool startsFile, qint64 limit, BadUtf8 badUtf8, QByt
 
 } // namespace
 
-bool forEachLine(const QString &path, BadUtf8 badUtf8,
-                 const std::function<void(QByteArrayView line, qsizetype index)> &take)
+namespace {
+
+// The scan of the whole file at `path`, read from its start.
+bool scanFile(const QString &path, BadUtf8 badUtf8, const std::function<void(QByteArrayView line, qsizetype index)> &take,
+              const std::function<qsizetype(QByteArrayView lines)> *mayHold)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     const auto read = [&file](char *into, qint64 room) { return std::max<qint64>(file.read(into, room), 0); };
     QByteArray block;
-    return scanLines(read, true, -1, badUtf8, block, [&file] { return LogColumns::ofFile(file); }, take);
+    return scanLines(read, true, -1, badUtf8, block, [&file] { return LogColumns::ofFile(file); }, take, mayHold);
+}
+
+} // namespace
+
+bool forEachLine(const QString &path, BadUtf8 badUtf8,
+                 const std::function<void(QByteArrayView line, qsizetype index)> &take)
+{
+    return scanFile(path, badUtf8, take, nullptr);
+}
+
+bool forEachLineMaybeHolding(const QString &path, BadUtf8 badUtf8,
+                             const std::function<qsizetype(QByteArrayView lines)> &mayHold,
+                             const std::function<void(QByteArrayView line, qsizetype index)> &take)
+{
+    return scanFile(path, badUtf8, take, &mayHold);
 }
 
 bool forEachLineIn(const QFile &file, qint64 begin, qint64 end, BadUtf8 badUtf8, QByteArray &buffer,
@@ -264,7 +415,8 @@ bool forEachLineIn(const QFile &file, qint64 begin, qint64 end, BadUtf8 badUtf8,
         }
     };
     const qint64 limit = end < 0 ? -1 : end - (begin > 0 ? begin - 1 : 0);
-    return scanLines(read, begin == 0, limit, badUtf8, buffer, [&file] { return LogColumns::ofFile(file); }, take);
+    return scanLines(read, begin == 0, limit, badUtf8, buffer, [&file] { return LogColumns::ofFile(file); }, take,
+                     nullptr);
 }
 
 qsizetype countLines(const QString &path)

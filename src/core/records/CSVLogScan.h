@@ -54,6 +54,16 @@ enum class BadUtf8 { Refuse, Replace };
 bool forEachLine(const QString &path, BadUtf8 badUtf8,
                  const std::function<void(QByteArrayView line, qsizetype index)> &take);
 
+// forEachLine for a reader that wants only the lines holding some bytes of its own: past the
+// header, `mayHold` is handed runs of whole lines as the file holds them (not yet checked for
+// UTF-8) and answers where the first byte lies that may belong to a line wanted (the run's size
+// when none may); the lines before that one are passed over, neither checked nor handed on. The
+// lines handed on are each what forEachLine hands on for it, and so is the index of the header
+// (0); the others' indexes count only the lines handed on.
+bool forEachLineMaybeHolding(const QString &path, BadUtf8 badUtf8,
+                             const std::function<qsizetype(QByteArrayView lines)> &mayHold,
+                             const std::function<void(QByteArrayView line, qsizetype index)> &take);
+
 // forEachLine for the lines of the open `file` that start at a byte in [begin, end) (end < 0: to
 // the end of the file): the ones it would hand on, in order, with index 0 only for the file's
 // header. Reads at its own positions, so several threads can each read their part of one open file

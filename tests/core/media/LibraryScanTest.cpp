@@ -509,6 +509,104 @@ TEST(LoggedIndexTest, TheLogReadInBlocksGivesWhatItsWholeTextGives)
     EXPECT_FALSE(handed);
 }
 
+// A line's fields are found sixteen bytes at a time: quotes and commas at every place among those
+// sixteen, and a quoted state carried over from the sixteen before, give the same fields.
+TEST(LoggedIndexTest, FieldsAreFoundWhereverTheirQuotesAndCommasFall)
+{
+    QByteArray log = kHeader;
+    struct Expected
+    {
+        QString filename, videoId, url;
+    };
+    QList<Expected> expected;
+    for (int shift = 0; shift < 40; ++shift) {
+        const QByteArray n = QByteArray::number(shift);
+        // A title whose commas and doubled quotes move the later fields along, one byte a row.
+        const QByteArray title = '"' + QByteArray(shift, 't') + ", \"\"q\"\", ,\"";
+        // The id plain, quoted, with quotes around a part of it, padded inside its quotes.
+        const QByteArray ids[] = {"Id" + n, "\"Id" + n + '"', "Id\"" + n + '"', "Id\"\"" + n, " \"Id" + n + "\" "};
+        log += "2024-01-01 10:00,h,N," + title + ",\"https://a.example/" + n + "\",20240101," + ids[shift % 5]
+            + ",\"a, \"\"b\"\" " + n + ".mp4\",,x\n";
+        expected.append({QString::fromUtf8("a, \"b\" " + n + ".mp4"), QString::fromUtf8("Id" + n),
+                         QString::fromUtf8("https://a.example/" + n)});
+    }
+    const LoggedIndex index = LoggedIndex::fromText(QString::fromUtf8(log));
+    ASSERT_EQ(index.rows.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(index.rows.at(i).filename, expected.at(i).filename) << i;
+        EXPECT_EQ(index.rows.at(i).videoId, expected.at(i).videoId) << i;
+        EXPECT_EQ(index.rows.at(i).url, expected.at(i).url) << i;
+    }
+}
+
+// The check after a download searches the log for the id's bytes and reads only the rows that
+// may hold it: it must find every row that reading them all finds.
+TEST(LoggedIndexTest, AnIdIsFoundInEveryShapeAReadOfEveryRowFindsIt)
+{
+    // Two rows of the id from two pages and two files: the id is shared when both are found.
+    const auto twice = [](const QByteArray &first, const QByteArray &second) {
+        return "2024-01-01 10:00,h,N,T,https://a.example/1,20240101," + first + ",one.mp4,,x\n"
+            + "2024-01-02 10:00,h,N,T,https://a.example/2,20240101," + second + ",two.mp4,,x\n";
+    };
+    QByteArray filler;
+    while (filler.size() < 300 * 1024)
+        filler += row("https://a.example/filler", "Filler01", "filler.mp4");
+    const struct
+    {
+        const char *why;
+        QByteArray rows;
+        const char *id;
+        bool shared;
+    } cases[] = {
+        {"plain and quoted", twice("abc123", "\"abc123\""), "abc123", true},
+        {"padded inside and outside its quotes", twice(" \" abc123 \" ", "abc123"), "abc123", true},
+        {"quotes dropped from its middle", twice("abc\"123\"", "ab\"\"c123"), "abc123", true},
+        {"a quote run between its halves", twice("\"abc\"\"\"\"123\"", "abc123"), "abc123", false},
+        {"its bytes in another column only", twice("other1", "other2") + row("https://a.example/3", "x", "abc123.mp4"),
+         "abc123", false},
+        {"bad UTF-8 beside it", twice("\xFF" "abc123", "abc123"), "abc123", false},
+        {"bad UTF-8 elsewhere in its row", twice("abc123", "abc123").replace("two.mp4", "tw\xC3.mp4"), "abc123", true},
+        {"beyond ASCII, quotes dropped from it", twice("caf\xC3\xA9\"1\"", "caf\xC3\xA9" "1"), "caf\xC3\xA9" "1",
+         true},
+        {"with a comma, quoted", twice("\"a,b\"", "\"a,\"b"), "a,b", true},
+        {"with a doubled quote", twice("\"Id\"\"2\"", "\"Id\"\"2\""), "Id\"2", true},
+        {"a whole last row without its line feed", twice("abc123", "abc123").chopped(1), "abc123", true},
+        {"a last row cut short",
+         twice("abc123", "other") + "2024-01-02 10:00,h,N,T,https://a.example/9,20240101,abc123,nine",
+         "abc123", false},
+        {"from the end of a row longer than ten fields",
+         twice("abc123", "other") + "2024-01-03 10:00,h,N,Hello,world,https://a.example/3,,abc123,three.mp4,,x\n",
+         "abc123", true},
+        {"on either side of a block's end", filler + twice("abc123", "abc123") + filler + twice("abc123", "abc123"),
+         "abc123", true},
+        {"the header's own words", twice("video_id", "video_id"), "video_id", true},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    const auto check = [&](const char *why, const QByteArray &log, const QString &id, bool shared) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(log), log.size());
+        file.close();
+        EXPECT_EQ(LoggedIndex::sharedVideoIdsIn(path).contains(id), shared) << why;
+        EXPECT_EQ(LoggedIndex::sharesVideoId(path, id), shared) << why;
+    };
+    for (const auto &c : cases)
+        check(c.why, QByteArray(kHeader) + c.rows, QString::fromUtf8(c.id), c.shared);
+    // The second row's id across the end of the first block read, at every byte of it.
+    const QByteArray first = "2024-01-01 10:00,h,N,T,https://a.example/1,20240101,abc123,one.mp4,,x\n";
+    const QByteArray second = "2024-01-02 10:00,h,N,T,https://a.example/2,20240101,abc123,two.mp4,,x\n";
+    const QByteArray padStart = "2024-01-01 10:00,h,N,";
+    const QByteArray padEnd = ",https://a.example/f,20240101,f,f.mp4,,x\n";
+    for (int back = -8; back <= 8; ++back) {
+        const qsizetype start = qsizetype(sizeof kHeader - 1) + first.size();
+        const qsizetype title = 256 * 1024 - back - second.indexOf("abc123") - start - padStart.size() - padEnd.size();
+        check("across a block's end", QByteArray(kHeader) + first + padStart + QByteArray(title, 't') + padEnd + second,
+              QStringLiteral("abc123"), true);
+    }
+}
+
 TEST(LoggedIndexTest, AShortIdMatchesWhenItBeginsExactlyOneLoggedId)
 {
     LoggedIndex index;

@@ -470,3 +470,30 @@ TEST_F(CSVLogScanTest, EveryEntryOfALoadHasItsOwnRandomId)
     }
     EXPECT_EQ(ids.size(), 3000);
 }
+
+// Lines are checked for UTF-8 sixteen bytes at a time: every sequence, right or wrong, gets the
+// verdict of Qt's decoder wherever it falls among those sixteen, cut short at a line's end too.
+TEST_F(CSVLogScanTest, EverySequenceGetsTheDecodersVerdictWhereverItFalls)
+{
+    const QByteArray sequences[] = {
+        // Right: two, three and four bytes, at the edges of what each may be.
+        "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80", "\xEF\xBF\xBF", "\xF0\x90\x80\x80",
+        "\xF4\x8F\xBF\xBF",
+        // Wrong: cut short, overlong, surrogates, past U+10FFFF, stray continuations, no lead.
+        "\xC3", "\xE2\x82", "\xF0\x9F\x8C", "\xC0\xAF", "\xC1\xBF", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF",
+        "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF8\x88\x80\x80\x80", "\x80",
+        "\xBF", "\xFE", "\xFF", "\xC3\xA9\xA9", "\xE2\x82\xAC\x80", "\xE2\x28\xA1", "\xF0\x9F\x8C\x41"};
+    for (const QByteArray &sequence : sequences) {
+        for (int at = 0; at < 20; ++at) {
+            for (const QByteArray &after : {QByteArray(",tail,x\n"), QByteArray("\n")}) {
+                const QByteArray log = QByteArray(kHeader) + QByteArray(at, 'a') + sequence + after;
+                QStringDecoder decoder(QStringDecoder::Utf8);
+                const QString text = decoder.decode(log);
+                const bool valid = !decoder.hasError();
+                const bool read = CSVLogger::detail::forEachLine(writeLog(log), CSVLogger::detail::BadUtf8::Refuse,
+                                                                 [](QByteArrayView, qsizetype) {});
+                EXPECT_EQ(read, valid) << sequence.toHex().constData() << " after " << at << " bytes";
+            }
+        }
+    }
+}
