@@ -57,7 +57,10 @@ HistoryTabPresenter::HistoryTabPresenter(const WindowServices &services, History
         if (stamp == m_logStamp)
             return;
         m_logStamp = stamp;
-        reloadEntries();
+        // Told as the program's own writers tell it: besides the entries, the library watcher
+        // must see the rows another program appended, or a file they now account for stays on
+        // its banner as not yet logged.
+        m_library.noteLogChanged();
     });
     m_list->setParent(this);
     m_proxies->setLibraryFolder([this] { return m_library.folder(); });

@@ -431,6 +431,24 @@ TEST_F(HistoryTabTest, BannersAndClearingAnOrphan)
     }
 }
 
+// Another program (another copy of this one) logs a file that lies in the folder already: the
+// banner follows the log, not only the folder.
+TEST_F(HistoryTabTest, ARowAppendedByAnotherProgramTakesItsFileOffTheBanner)
+{
+    writeThreeRows();
+    writeStrayAndOrphans({});
+    HistoryTabView &v = view();
+    WatcherBanner &banner = *v.watcherBanner();
+    ASSERT_TRUE(waitFor([&] { return banner.isVisible(); }));
+
+    QFile log(m_library->logPath());
+    ASSERT_TRUE(log.open(QIODevice::Append));
+    log.write("2024-03-04 09:00,dee,Dee,Delta,https://example.com/d,20240101,idd,stray.mp4,,\n");
+    log.close();
+    EXPECT_TRUE(waitFor([&] { return !banner.isVisible(); }));
+    EXPECT_TRUE(m_watcher->unloggedFiles().isEmpty());
+}
+
 // The banners are built only when the watcher first has something to say, after the tab is on
 // screen: each must still appear, under the toolbar and above the list, the watcher's first, and
 // take that place in the Tab order.
