@@ -1,12 +1,12 @@
 #include "core/base/WorkPool.h"
 
+#include "HeldWorkers.h"
 #include "SettleBetweenTests.h"
 
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSemaphore>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -15,37 +15,6 @@
 #include <functional>
 
 namespace {
-
-// Every thread of the program's pool held by long work that waits for the test, as a long read
-// of the library does for seconds. Released when it goes, and waited for.
-class HeldWorkers
-{
-public:
-    HeldWorkers()
-        : m_count(WorkPool::instance()->maxThreadCount())
-    {
-        for (int i = 0; i < m_count; ++i)
-            WorkPool::instance()->start([this] {
-                m_started.release();
-                m_release.acquire();
-            });
-        m_started.acquire(m_count);
-    }
-    ~HeldWorkers()
-    {
-        m_release.release(m_count);
-        WorkPool::waitForDone();
-    }
-    HeldWorkers(const HeldWorkers &) = delete;
-    HeldWorkers &operator=(const HeldWorkers &) = delete;
-
-    int count() const { return m_count; }
-
-private:
-    const int m_count;
-    QSemaphore m_started;
-    QSemaphore m_release;
-};
 
 // Qt's raster engine splits a fill taller than about a hundred lines across its shared pool and
 // waits for every part. With the long work on that pool, each of these paints would wait for the

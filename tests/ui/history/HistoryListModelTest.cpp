@@ -1,5 +1,6 @@
 #include "../HandedServices.h"
 #include "HeldStoreLoad.h"
+#include "HeldWorkers.h"
 #include "TempHome.h"
 #include "WaitFor.h"
 
@@ -363,9 +364,14 @@ TEST_F(HistoryListModelTest, AFirstSortByAColumnOfAMidSizedListIsAWorkersAndLate
     ASSERT_EQ(model.rowCount(), count);
     EXPECT_EQ(model.entryAt(0).title, QStringLiteral("t2999")); // newest first
 
-    model.clickHeader(SortColumn::Title);
-    EXPECT_TRUE(model.answering());
-    EXPECT_EQ(model.entryAt(0).title, QStringLiteral("t2999")); // the last answer stays meanwhile
+    {
+        // The pass waits for a worker: one that ended before the list began to wait for it
+        // (a loaded machine) answers at once, which would not tell whose answer it was.
+        HeldWorkers held;
+        model.clickHeader(SortColumn::Title);
+        EXPECT_TRUE(model.answering());
+        EXPECT_EQ(model.entryAt(0).title, QStringLiteral("t2999")); // the last answer stays meanwhile
+    }
     ASSERT_TRUE(waitFor([&model] { return !model.answering(); }));
     EXPECT_EQ(model.entryAt(0).title, QStringLiteral("t0000"));
 
