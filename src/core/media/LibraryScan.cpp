@@ -13,8 +13,6 @@
 
 #include <QFile>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -183,17 +181,14 @@ QByteArray embeddedAddress(const QString &path, const Inputs &inputs, const Libr
             .trimmed()
             .toUtf8();
     };
-    struct stat status{};
-    if (!memory || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+    const std::optional<LoggedFiles::Stamp> stamp = memory ? LoggedFiles::stampOf(path) : std::nullopt;
+    if (!stamp)
         return read();
-    LibraryScanMemory::Embedded now{.inode = quint64(status.st_ino),
-                                    .size = qint64(status.st_size),
-                                    .modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
-                                    .ffmpegPath = inputs.ffmpegPath,
-                                    .limitMs = qint64(inputs.dumpTimeLimit.count())};
+    LibraryScanMemory::Embedded now{
+        .file = *stamp, .ffmpegPath = inputs.ffmpegPath, .limitMs = qint64(inputs.dumpTimeLimit.count())};
     const auto known = memory->embedded.constFind(path);
-    if (known != memory->embedded.cend() && known->inode == now.inode && known->size == now.size
-        && known->modifiedNs == now.modifiedNs && known->ffmpegPath == now.ffmpegPath && known->limitMs == now.limitMs) {
+    if (known != memory->embedded.cend() && known->file == now.file && known->ffmpegPath == now.ffmpegPath
+        && known->limitMs == now.limitMs) {
         now.address = known->address;
     } else {
         now.address = read();

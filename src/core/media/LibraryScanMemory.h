@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/records/LogReadMark.h"
+#include "core/records/LoggedFiles.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -38,9 +39,7 @@ struct LibraryScanMemory
     // The address a file carries, as the media processor read it for the file as it was then.
     struct Embedded
     {
-        quint64 inode = 0;
-        qint64 size = -1;
-        qint64 modifiedNs = 0;
+        LoggedFiles::Stamp file;
         QString ffmpegPath;
         qint64 limitMs = 0;
         QByteArray address; // trimmed, UTF-8; empty when it carries none
