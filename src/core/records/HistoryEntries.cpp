@@ -444,6 +444,20 @@ namespace {
 // A log this large or larger is read in parts on several threads at once.
 constexpr qint64 kPartBytes = 512 * 1024;
 constexpr int kMaxThreads = 4;
+// How many parts each reader may run ahead of the fold. A part read ahead costs no memory of its
+// own: the fold takes its blocks into the entries as they are. With one part each, a reader held
+// up (a fault queued behind another thread's change of the address space) held the fold, and the
+// others, their next slot not free, waited for it too.
+constexpr int kPartsAhead = 3;
+
+// About as many entries as a log of `size` bytes holds whose first `firstBytes` hold
+// `firstEntries`: the rows of one log are much alike in length. Where the later rows are shorter,
+// the fold's table of names grows once.
+qsizetype expectedEntries(qsizetype firstEntries, qint64 firstBytes, qint64 size)
+{
+    const double perByte = double(firstEntries) / double(std::max<qint64>(firstBytes, 1));
+    return entryBound(qsizetype(perByte * double(size)) + 1, size);
+}
 
 // What one part of the log gives: the entries of its rows in file order.
 struct LoadedPart
@@ -639,16 +653,17 @@ EntryStore loadInOrder(const QFile &file, qint64 size, qsizetype expected, Logge
 // The readers stay at most a few parts ahead of the fold, so that little more than the result is
 // ever held. Nothing when a part could not be read, or when the first part held no line that is
 // not blank (the header could then lie in any part): the caller then reads the log in order.
-std::optional<EntryStore> loadParts(const QFile &file, const QString &path, qint64 size, int threads,
+std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
                                     LoggedFiles *logged, QSet<QString> *labels)
 {
     // One result for each slot: a part's buffer of hashes goes on to the part read in its place,
     // since freed between the blocks that the readers keep its memory would stay resident.
-    std::vector<LoadedPart> parts(static_cast<size_t>(LogParts::slotCount(threads)));
+    std::vector<LoadedPart> parts(static_cast<size_t>(LogParts::slotCount(threads, kPartsAhead)));
     SharedPlatforms platforms; // outlives the readers
     std::vector<std::optional<PartReader>> readers(static_cast<size_t>(threads));
-    // Made by the fold when the first part comes, the log's lines counted then: a pass over the
-    // whole log and the fold's tables, made before the readers started, held them all back.
+    // Made by the fold when the first part comes, sized by what that part holds: a pass over the
+    // whole log and the fold's tables, made before the readers started, held them all back, and
+    // the same pass made by the fold left the readers waiting with their parts unfolded.
     std::optional<Assembly> assembly;
     const bool whole = LogParts::forEachPart(
         0, size, kPartBytes, threads,
@@ -667,13 +682,14 @@ std::optional<EntryStore> loadParts(const QFile &file, const QString &path, qint
             if (at.index == 0 && !part.sawLine)
                 return false;
             if (!assembly)
-                assembly.emplace(entryBound(CSVLogger::detail::countLines(path), size));
+                assembly.emplace(expectedEntries(part.entries.size(), at.end < 0 ? size : at.end, size));
             assembly->add(part);
             std::vector<size_t> hashes = std::move(part.nameHashes);
             part = LoadedPart();
             part.nameHashes = std::move(hashes);
             return true;
-        });
+        },
+        kPartsAhead);
     if (!whole)
         return std::nullopt;
     takeGathered(readers, logged, labels);
@@ -698,7 +714,7 @@ EntryStore loadEntriesFrom(const QString &path, LoggedFiles *logged, QSet<QStrin
     const int threads = int(std::min<qint64>(std::min(QThread::idealThreadCount(), kMaxThreads), size / kPartBytes));
     std::optional<EntryStore> entries;
     if (threads > 1)
-        entries = loadParts(file, path, size, threads, logged, labels);
+        entries = loadParts(file, size, threads, logged, labels);
     if (!entries)
         entries = loadInOrder(file, size, entryBound(CSVLogger::detail::countLines(path), size), logged, labels);
     if (logged && stampBefore && stampBefore == LoggedFiles::stampOf(path) && endsWithLineFeed(path, stampBefore->size))

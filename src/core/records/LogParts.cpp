@@ -11,9 +11,9 @@
 
 namespace LogParts {
 
-qsizetype slotCount(int threads)
+qsizetype slotCount(int threads, int ahead)
 {
-    return std::max(threads, 1) + 1;
+    return qsizetype(std::max(threads, 1)) * std::max(ahead, 1) + 1;
 }
 
 int threadsFor(qint64 bytes, qint64 partBytes, int maxThreads)
@@ -24,13 +24,13 @@ int threadsFor(qint64 bytes, qint64 partBytes, int maxThreads)
 
 bool forEachPart(qint64 from, qint64 size, qint64 partBytes, int threads,
                  const std::function<bool(int worker, const Part &part)> &read,
-                 const std::function<bool(const Part &part)> &fold)
+                 const std::function<bool(const Part &part)> &fold, int ahead)
 {
     partBytes = std::max<qint64>(partBytes, 1);
     const qint64 span = std::max<qint64>(size - from, 0);
     // At least one part, so that a file that grew since its size was taken is still read.
     const qsizetype count = std::max<qsizetype>(qsizetype((span + partBytes - 1) / partBytes), 1);
-    const qsizetype slots = slotCount(threads);
+    const qsizetype slots = slotCount(threads, ahead);
     const auto partAt = [&](qsizetype i) {
         const qint64 begin = from + i * partBytes;
         return Part{i, begin, i + 1 == count ? -1 : begin + partBytes, i % slots};

@@ -88,7 +88,8 @@ TextSlabs::Piece TextSlabs::carve(qsizetype bytes)
     if (!m_base || kSlabBytes - m_carved < bytes) {
         // A reader's first slab is small pages: a read of a few rows then holds a few pages, not
         // a large page; a read that fills it goes on to large ones.
-        char *base = mapSlab(m_slab != nullptr);
+        const bool large = m_slab != nullptr;
+        char *base = mapSlab(large);
         if (!base)
             return {};
         // The slab left is held by its pieces alone; its tail, less than a row, stays unused.
@@ -96,6 +97,7 @@ TextSlabs::Piece TextSlabs::carve(qsizetype bytes)
         m_base = base;
         m_carved = 0;
         m_backed = 0;
+        m_large = large;
     }
     char *at = m_base + m_carved;
     markAddressable(at, bytes, true);
@@ -133,8 +135,11 @@ void TextSlabs::backCarving()
     // there are no large ones) then faulted once a page: on a virtual machine a fault costs more
     // than reading the row, and a short read in a new process paid more for them than for its
     // reading. Asked for a step at a time instead; what is backed past the carving when the
-    // reader ends goes back to the system with the rest of the slab's tail.
-    constexpr qsizetype step = 64 * 1024;
+    // reader ends goes back to the system with the rest of the slab's tail. A slab advised for
+    // large pages is asked for whole: its first touch brings in the whole large page anyway, and a
+    // step at a time took the address space's lock a thousand times a second beside the other
+    // readers' faults and their allocators' growth, which queued behind each other.
+    const qsizetype step = m_large ? kSlabBytes : 64 * 1024;
     const qsizetype page = qsizetype(sysconf(_SC_PAGESIZE));
     const qsizetype to = std::min(kSlabBytes, (std::max(m_carved, m_backed + step) + page - 1) / page * page);
     ResidentMemory::populate(m_base + m_backed, to - m_backed);

@@ -51,4 +51,5 @@ private:
     char *m_base = nullptr;
     qsizetype m_carved = 0;
     qsizetype m_backed = 0; // of the slab, in whole pages
+    bool m_large = false;   // the slab was advised for large pages
 };

@@ -213,44 +213,51 @@ TEST_F(HistoryBytesTest, RowsOfOneFileFoldAcrossParts)
     // read before it on other threads, and short rows fill more than a block in one part. The
     // fold as the history documents it: a file's first row stays, unless a later row keyed by a
     // UUID (an adopted file) replaces it; two UUID rows both stay; a nameless row never folds.
-    QByteArray log = kLogHeader;
-    for (int n = 0; log.size() < 3 * 1024 * 1024; ++n) {
-        const QByteArray id = n % 7 == 3 ? QByteArray::number(n, 16).rightJustified(8, '0') + "-0000-4000-8000-000000000000"
-                                         : "v" + QByteArray::number(n);
-        QByteArray name = n % 31 == 0 ? QByteArray() : "@n" + QByteArray::number(n % 9973) + ".mp4";
-        if (n % 11 == 5 && !name.isEmpty())
-            name.prepend('\'');
-        log += "2024-01-01 10:00,u,U,row " + QByteArray::number(n) + ",https://vimeo.com/" + QByteArray::number(n)
-            + ",NA," + id + "," + name + ",,\n";
-    }
-    const QString path = writeFile(QStringLiteral("log.csv"), log);
-    const QList<HistoryEntry> rows = readThroughTexts(path).entries;
-    const auto isUuid = [](const QString &text) { return text.size() == 36 && !QUuid::fromString(text).isNull(); };
-    QHash<QString, qsizetype> holders;
-    std::vector<bool> dropped(size_t(rows.size()), false);
-    for (qsizetype p = 0; p < rows.size(); ++p) {
-        const QString &name = rows.at(p).filename;
-        if (name.isEmpty())
-            continue;
-        const auto holder = holders.find(name);
-        if (holder == holders.end()) {
-            holders.insert(name, p);
-        } else if (!isUuid(rows.at(p).videoId)) {
-            dropped[size_t(p)] = true;
-        } else if (!isUuid(rows.at(*holder).videoId)) {
-            dropped[size_t(*holder)] = true;
-            *holder = p;
+    // The fold's table is sized by the first part's rows: where they are far longer than the
+    // rest, it grows while the parts are folded.
+    for (const bool longRowsFirst : {false, true}) {
+        SCOPED_TRACE(longRowsFirst ? "the first part's rows far longer" : "rows alike");
+        QByteArray log = kLogHeader;
+        for (int n = 0; log.size() < 3 * 1024 * 1024; ++n) {
+            const QByteArray id = n % 7 == 3
+                ? QByteArray::number(n, 16).rightJustified(8, '0') + "-0000-4000-8000-000000000000"
+                : "v" + QByteArray::number(n);
+            QByteArray name = n % 31 == 0 ? QByteArray() : "@n" + QByteArray::number(n % 9973) + ".mp4";
+            if (n % 11 == 5 && !name.isEmpty())
+                name.prepend('\'');
+            const QByteArray padding = longRowsFirst && log.size() < 1024 * 1024 ? QByteArray(1500, 'x') : QByteArray();
+            log += "2024-01-01 10:00,u,U,row " + QByteArray::number(n) + padding + ",https://vimeo.com/"
+                + QByteArray::number(n) + ",NA," + id + "," + name + ",,\n";
         }
-    }
-    QList<HistoryEntry> expected; // newest first
-    for (qsizetype p = rows.size() - 1; p >= 0; --p) {
-        if (!dropped[size_t(p)])
-            expected.append(rows.at(p));
-    }
-    ASSERT_LT(expected.size(), rows.size() / 2) << "the fixture folds";
+        const QString path = writeFile(QStringLiteral("log.csv"), log);
+        const QList<HistoryEntry> rows = readThroughTexts(path).entries;
+        const auto isUuid = [](const QString &text) { return text.size() == 36 && !QUuid::fromString(text).isNull(); };
+        QHash<QString, qsizetype> holders;
+        std::vector<bool> dropped(size_t(rows.size()), false);
+        for (qsizetype p = 0; p < rows.size(); ++p) {
+            const QString &name = rows.at(p).filename;
+            if (name.isEmpty())
+                continue;
+            const auto holder = holders.find(name);
+            if (holder == holders.end()) {
+                holders.insert(name, p);
+            } else if (!isUuid(rows.at(p).videoId)) {
+                dropped[size_t(p)] = true;
+            } else if (!isUuid(rows.at(*holder).videoId)) {
+                dropped[size_t(*holder)] = true;
+                *holder = p;
+            }
+        }
+        QList<HistoryEntry> expected; // newest first
+        for (qsizetype p = rows.size() - 1; p >= 0; --p) {
+            if (!dropped[size_t(p)])
+                expected.append(rows.at(p));
+        }
+        ASSERT_LT(expected.size(), rows.size() / 2) << "the fixture folds";
 
-    const EntryStore entries = HistoryEntries::loadEntriesFrom(path);
-    ASSERT_EQ(entries.size(), expected.size());
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        ASSERT_EQ(textsOf(entries.at(i)), textsOf(expected.at(i))) << "entry " << i;
+        const EntryStore entries = HistoryEntries::loadEntriesFrom(path);
+        ASSERT_EQ(entries.size(), expected.size());
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            ASSERT_EQ(textsOf(entries.at(i)), textsOf(expected.at(i))) << "entry " << i;
+    }
 }

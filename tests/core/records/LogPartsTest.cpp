@@ -21,6 +21,7 @@ struct PartsRun
     int threads;
     qsizetype failingRead; // -1: none
     qsizetype failingFold; // -1: none
+    int ahead = 1;         // parts each reader may run ahead of the fold
 };
 
 } // namespace
@@ -37,12 +38,15 @@ TEST(LogParts, ReadsEveryPartOnceAndFoldsThemInOrder)
         {"a read that fails", 0, 5000, 4, 17, -1},
         {"a fold that fails", 0, 5000, 4, -1, 9},
         {"a read that fails, on one thread", 0, 5000, 1, 3, -1},
+        {"three parts ahead each", 0, 5000, 4, -1, -1, 3},
+        {"three parts ahead, a read that fails", 0, 5000, 4, 23, -1, 3},
+        {"three parts ahead, a fold that fails", 0, 5000, 2, -1, 11, 3},
     };
     for (const PartsRun &run : runs) {
         std::mutex lock;
         std::set<qsizetype> read;
         std::vector<LogParts::Part> folded;
-        std::vector<qsizetype> slotHolder(size_t(LogParts::slotCount(run.threads)), -1);
+        std::vector<qsizetype> slotHolder(size_t(LogParts::slotCount(run.threads, run.ahead)), -1);
         std::atomic<bool> overlap{false};
         const bool whole = LogParts::forEachPart(
             run.from, run.size, kPart, run.threads,
@@ -67,7 +71,8 @@ TEST(LogParts, ReadsEveryPartOnceAndFoldsThemInOrder)
                 }
                 folded.push_back(part);
                 return part.index != run.failingFold;
-            });
+            },
+            run.ahead);
         EXPECT_FALSE(overlap) << run.what;
 
         const qsizetype count = std::max<qsizetype>((run.size - run.from + kPart - 1) / kPart, 1);
