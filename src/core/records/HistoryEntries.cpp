@@ -3,6 +3,7 @@
 #include "core/base/PlatformDetector.h"
 #include "core/base/PlatformDetectorDetail.h"
 #include "core/base/ResidentMemory.h"
+#include "core/base/WorkPool.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/CSVLogScan.h"
 #include "core/records/LogColumns.h"
@@ -16,6 +17,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QtConcurrentRun>
 
 #include <utility>
 
@@ -692,8 +694,13 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
         kPartsAhead);
     if (!whole)
         return std::nullopt;
-    takeGathered(readers, logged, labels);
-    return assembly->take();
+    // The logged files' keys are sorted while the fold ends (the rows it drops leave their blocks):
+    // one after the other they were the read's last tenth, on this thread alone.
+    QFuture<void> gathered =
+        QtConcurrent::run(WorkPool::instance(), [&readers, logged, labels] { takeGathered(readers, logged, labels); });
+    EntryStore entries = assembly->take();
+    gathered.waitForFinished();
+    return entries;
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "core/records/LoggedFiles.h"
 
+#include "core/base/WorkPool.h"
+
 #include <QFile>
+#include <QtConcurrentMap>
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <iterator>
+#include <numeric>
 
 #include <sys/stat.h>
 
@@ -44,11 +48,14 @@ void sortKeys(std::vector<size_t> &keys)
             keys[next[r]++] = key;
         }
     }
-    size_t begin = 0;
-    for (size_t r = 0; r < kRuns; ++r) {
+    // The runs are sorted side by side: one after another they were the longest step left of a
+    // whole read, on the one thread that ends it. The calling thread sorts runs too.
+    std::array<size_t, kRuns> runs{};
+    std::iota(runs.begin(), runs.end(), size_t(0));
+    QtConcurrent::blockingMap(WorkPool::instance(), runs, [&keys, &end](size_t r) {
+        const size_t begin = r == 0 ? 0 : end[r - 1];
         std::sort(keys.begin() + std::ptrdiff_t(begin), keys.begin() + std::ptrdiff_t(end[r]));
-        begin = end[r];
-    }
+    });
 }
 
 } // namespace
