@@ -1227,6 +1227,25 @@ quint32 dateKeyOf(const DateFields &date, qint64 firstYear)
 template <typename Number>
 SortOrder sortOrderOfNumbers(const std::vector<Number> &numbers)
 {
+    // A log is written as its rows come, and its entries are newest first: their dates seldom
+    // rise. Then the order is the rows from the last, each run of equal dates in the entries' own
+    // order, without a sort (at a million rows the sort was most of the date order's time).
+    if (std::is_sorted(numbers.crbegin(), numbers.crend())) {
+        SortOrder sorted;
+        sorted.rows.reserve(numbers.size());
+        sorted.sameAsBefore.resize(numbers.size());
+        for (size_t end = numbers.size(); end > 0;) {
+            size_t begin = end - 1;
+            while (begin > 0 && numbers[begin - 1] == numbers[end - 1])
+                --begin;
+            for (size_t row = begin; row < end; ++row) {
+                sorted.sameAsBefore[sorted.rows.size()] = row != begin;
+                sorted.rows.push_back(qint32(row));
+            }
+            end = begin;
+        }
+        return sorted;
+    }
     return sortOrderOf(qsizetype(numbers.size()), [&numbers](qsizetype a, qsizetype b) {
         const Number x = numbers[size_t(a)];
         const Number y = numbers[size_t(b)];
@@ -1240,15 +1259,18 @@ SortOrder dateOrder(const EntryStore &entries)
 {
     const size_t count = size_t(entries.size());
     const auto numberAt = [&entries](qsizetype i) { return dateNumber(entries.utf8(i, EntryStore::Field::Date)); };
-    // The dates are read twice rather than held: a million of them in 8 bytes each stood beside
-    // the other orders while the list was prepared, where 4 bytes keep the same order.
+    // Each date is read once, into 4 bytes: a million dates in 8 bytes each stood beside the other
+    // orders while the list was prepared. The keys count years from far enough before the first
+    // row's that every year of the log fits them; a log that does not is read again in 8 bytes.
+    std::vector<quint32> keys;
+    keys.reserve(count);
     bool compact = true;
-    qint64 firstYear = std::numeric_limits<qint64>::max();
-    qint64 lastYear = std::numeric_limits<qint64>::min();
+    qint64 firstYear = 0;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const std::optional<qint64> number = numberAt(i);
         if (!number) {
             // A date in another form: every date is compared as text.
+            keys = {};
             QStringList dates;
             dates.reserve(entries.size());
             for (qsizetype row = 0; row < entries.size(); ++row)
@@ -1257,18 +1279,17 @@ SortOrder dateOrder(const EntryStore &entries)
                 return QString::compare(dates.at(a), dates.at(b));
             });
         }
+        if (!compact)
+            continue; // only whether every date has the form of a number is still asked
         const DateFields date = fieldsOf(*number);
-        compact = compact && fitsDateKey(date);
-        firstYear = std::min(firstYear, date.year);
-        lastYear = std::max(lastYear, date.year);
+        if (i == 0)
+            firstYear = date.year - kKeyYears / 2;
+        compact = fitsDateKey(date) && date.year >= firstYear && date.year - firstYear < kKeyYears;
+        keys.push_back(compact ? dateKeyOf(date, firstYear) : 0);
     }
-    if (compact && lastYear - firstYear < kKeyYears) {
-        std::vector<quint32> keys;
-        keys.reserve(count);
-        for (qsizetype i = 0; i < entries.size(); ++i)
-            keys.push_back(dateKeyOf(fieldsOf(*numberAt(i)), firstYear));
+    if (compact)
         return sortOrderOfNumbers(keys);
-    }
+    keys = {};
     std::vector<qint64> numbers;
     numbers.reserve(count);
     for (qsizetype i = 0; i < entries.size(); ++i)

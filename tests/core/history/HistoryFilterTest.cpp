@@ -375,7 +375,18 @@ TEST(HistoryFilterTest, TheDateOrderAloneIsTheIndexs)
     // Years further apart than minutes in four bytes reach.
     const QList<const char *> farApart{"9999-12-31 23:59", "0000-00-00 00:00", "5000-06-15 12:30", "0001-01-01 00:00",
                                        "9999-12-31 23:58"};
-    for (const QList<const char *> &dates : {logForm, mixed, pastTheCalendar, farApart}) {
+    // A log written as its rows came, newest first: the dates never rise, equal ones in runs.
+    const QList<const char *> asWritten{"2024-03-01 10:00", "2024-03-01 10:00", "2024-02-01 09:00", "2024-02-01 09:00",
+                                        "2024-02-01 09:00", "2023-12-31 23:59", "2023-01-01 00:00"};
+    QList<const char *> risingOnce = asWritten;
+    risingOnce.append("2023-01-01 00:01");
+    // Years either side of the first row's, at the edges of what four bytes reach from it.
+    const QList<const char *> fromTheFirstYear{"5000-01-01 00:00", "1416-01-01 00:00", "8584-12-31 23:59",
+                                               "1416-01-01 00:00", "5000-01-01 00:00"};
+    const QList<const char *> pastItsReach{"5000-01-01 00:00", "1416-01-01 00:00", "1415-12-31 23:59",
+                                           "8585-01-01 00:00", "5000-01-01 00:00"};
+    for (const QList<const char *> &dates :
+         {logForm, mixed, pastTheCalendar, farApart, asWritten, risingOnce, fromTheFirstYear, pastItsReach}) {
         QList<HistoryEntry> entries;
         for (const char *date : dates)
             entries.append(entry(QStringLiteral("t"), QLatin1String(date)));
