@@ -194,6 +194,8 @@ int child(int argc, char **argv, const QString &home)
         QObject::connect(&library, &Library::entriesChanged, stamp("library installed"));
     }
     LibraryWatcher watcher(library);
+    if (trace)
+        QObject::connect(&watcher, &LibraryWatcher::integritySummaryChanged, stamp("the watcher's scan published"));
     const std::unique_ptr<HistoryTabView> opened = openHistory(library, watcher);
     if (trace) {
         trace->stamp("first rows");

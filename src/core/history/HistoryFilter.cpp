@@ -108,8 +108,9 @@ std::vector<qint32> ranksOf(const SortOrder &sorted)
 // The keys of this many entries at most are held at once by one thread while a column whose texts
 // rarely repeat is sorted: a key per entry of a large list, all held through one sort, was most of
 // its peak memory, and a sort over them all reached for keys scattered through hundreds of
-// megabytes.
-constexpr qsizetype keysPerChunk = qsizetype(1) << 15;
+// megabytes. Four times as many held by each of four threads were still the largest part of the
+// open list's peak at a million rows (a click on "Title" took 25 MB more), for no shorter a sort.
+constexpr qsizetype keysPerChunk = qsizetype(1) << 13;
 // Keying a million titles takes seconds on one core.
 constexpr int maxSortThreads = 4;
 
