@@ -1,19 +1,22 @@
 #include "core/records/LoggedFiles.h"
 
-#include "core/base/WorkPool.h"
-
 #include <QFile>
-#include <QtConcurrentMap>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <iterator>
-#include <numeric>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 
 namespace {
+
+constexpr int kMaxSortThreads = 4;
 
 // Sorts as std::sort does, and in place, but a large table is first put in order by its keys' top
 // byte and then each of those runs is sorted alone: a run fits the caches, where one sort of a
@@ -48,14 +51,28 @@ void sortKeys(std::vector<size_t> &keys)
             keys[next[r]++] = key;
         }
     }
-    // The runs are sorted side by side: one after another they were the longest step left of a
-    // whole read, on the one thread that ends it. The calling thread sorts runs too.
-    std::array<size_t, kRuns> runs{};
-    std::iota(runs.begin(), runs.end(), size_t(0));
-    QtConcurrent::blockingMap(WorkPool::instance(), runs, [&keys, &end](size_t r) {
-        const size_t begin = r == 0 ? 0 : end[r - 1];
-        std::sort(keys.begin() + std::ptrdiff_t(begin), keys.begin() + std::ptrdiff_t(end[r]));
-    });
+    // The runs are sorted side by side, on this thread and a few of their own: one after another
+    // they were the longest step left of a whole read, on the one thread that ends it. Not on the
+    // program's workers: a read runs on one of them while the others may all be busy, and a sort
+    // that waited for one of them to be free waited for itself.
+    std::atomic<size_t> nextRun{0};
+    const auto sortRuns = [&keys, &end, &nextRun] {
+        for (size_t r = nextRun++; r < kRuns; r = nextRun++) {
+            const size_t begin = r == 0 ? 0 : end[r - 1];
+            std::sort(keys.begin() + std::ptrdiff_t(begin), keys.begin() + std::ptrdiff_t(end[r]));
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < std::min(QThread::idealThreadCount(), kMaxSortThreads); ++t) {
+        try {
+            helpers.emplace_back(sortRuns);
+        } catch (const std::system_error &) {
+            break; // no thread to spare: the ones started, and this one, sort every run
+        }
+    }
+    sortRuns();
+    for (std::thread &helper : helpers)
+        helper.join();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/records/HistoryEntries.h"
 #include "core/records/LoggedFiles.h"
 
+#include "HeldWorkers.h"
 #include "TempHome.h"
 
 #include <QHash>
@@ -13,6 +14,10 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -260,4 +265,31 @@ TEST_F(HistoryBytesTest, RowsOfOneFileFoldAcrossParts)
         for (qsizetype i = 0; i < entries.size(); ++i)
             ASSERT_EQ(textsOf(entries.at(i)), textsOf(expected.at(i))) << "entry " << i;
     }
+}
+
+TEST_F(HistoryBytesTest, AReadEndsWhileEveryWorkerOfTheProgramIsBusy)
+{
+    // The library reads on one of the program's workers while the others may all be busy (the
+    // list preparing, a scan of the folder): nothing the read waits for may wait for a worker to
+    // be free. Enough rows that their logged files are sorted in runs side by side.
+    constexpr int kRows = 70000;
+    QByteArray log = kLogHeader;
+    for (int n = 0; n < kRows; ++n) {
+        const QByteArray number = QByteArray::number(n);
+        log += "2024-01-01 10:00,u,U,t,https://vimeo.com/" + number + ",NA,v" + number + ",f" + number + ".mp4,,\n";
+    }
+    const QString path = writeFile(QStringLiteral("log.csv"), log);
+    LoggedFiles logged;
+    std::promise<qsizetype> read;
+    std::future<qsizetype> entries = read.get_future();
+    std::thread reader;
+    {
+        HeldWorkers held;
+        reader = std::thread([&] { read.set_value(HistoryEntries::loadEntriesFrom(path, &logged, nullptr).size()); });
+        // A read that waits for a worker ends only once the workers are let go, below.
+        EXPECT_EQ(entries.wait_for(std::chrono::minutes(2)), std::future_status::ready);
+    }
+    reader.join();
+    EXPECT_EQ(entries.get(), kRows);
+    EXPECT_EQ(logged.size(), kRows);
 }
