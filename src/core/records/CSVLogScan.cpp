@@ -700,25 +700,25 @@ QStringList rowFromPieces(const LogFieldSplitter::Fields &pieces, const LogColum
     return rowFromFields(std::move(fields), columns);
 }
 
-QString RowReader::blockText(QByteArrayView bytes)
+QString RowReader::TextBlocks::text(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return {};
     // UTF-16 never needs more units than UTF-8 bytes, and each text is followed by a terminating
     // zero, as any string's is.
     const qsizetype room = bytes.size() + 1;
-    if (!blockChars_ || block_.size() - blockUsed_ < room) {
+    if (!chars_ || block_.size() - used_ < room) {
         block_ = QString(std::max(kTextBlockUnits, room), Qt::Uninitialized);
-        blockChars_ = block_.data();
-        ResidentMemory::populate(blockChars_, block_.size() * qsizetype(sizeof(QChar)));
-        blockUsed_ = 0;
+        chars_ = block_.data();
+        ResidentMemory::populate(chars_, block_.size() * qsizetype(sizeof(QChar)));
+        used_ = 0;
         if (!decoder_.isValid())
             decoder_ = fieldDecoder();
     }
-    QChar *const start = blockChars_ + blockUsed_;
+    QChar *const start = chars_ + used_;
     QChar *const end = decodeInto(start, bytes, decoder_);
     *end = QChar(u'\0');
-    blockUsed_ = end + 1 - blockChars_;
+    used_ = end + 1 - chars_;
     // A text changed later is copied out first, as any shared string is.
     QStringPrivate &whole = block_.data_ptr();
     whole.d_ptr()->ref();
@@ -736,20 +736,22 @@ LoggedRow RowReader::readRow(QByteArrayView line)
     // for first, and arrives while the row's other texts are decoded.
     const qsizetype held = std::min<qsizetype>(pieces.size(), columnCount);
     std::array<quint64, columnCount> hashes{};
-    for (qsizetype column = 0; column < held; ++column) {
-        if (repeatsAcrossRows(column) && !pieces.at(column).bytes.isEmpty()) {
-            hashes[size_t(column)] = SharedTexts::hashOf(column, pieces.at(column).bytes);
-            seen_.prefetchSlot(hashes[size_t(column)]);
+    if (remember_) {
+        for (qsizetype column = 0; column < held; ++column) {
+            if (repeatsAcrossRows(column) && !pieces.at(column).bytes.isEmpty()) {
+                hashes[size_t(column)] = SharedTexts::hashOf(column, pieces.at(column).bytes);
+                seen_.prefetchSlot(hashes[size_t(column)]);
+            }
         }
-    }
-    for (qsizetype column = 0; column < held; ++column) {
-        if (repeatsAcrossRows(column) && !pieces.at(column).bytes.isEmpty())
-            seen_.prefetchValue(*sharedTexts(), hashes[size_t(column)]);
+        for (qsizetype column = 0; column < held; ++column) {
+            if (repeatsAcrossRows(column) && !pieces.at(column).bytes.isEmpty())
+                seen_.prefetchValue(*sharedTexts(), hashes[size_t(column)]);
+        }
     }
     for (qsizetype column = 0; column < pieces.size(); ++column) {
         if (repeatsAcrossRows(column))
             continue;
-        QString text = blockText(pieces.at(column).bytes);
+        QString text = rowTexts_.text(pieces.at(column).bytes);
         if (QString *const value = row.column(column))
             *value = std::move(text);
         else
@@ -758,7 +760,7 @@ LoggedRow RowReader::readRow(QByteArrayView line)
     for (qsizetype column = 0; column < held; ++column) {
         const QByteArrayView bytes = pieces.at(column).bytes;
         if (repeatsAcrossRows(column) && !bytes.isEmpty())
-            *row.column(column) = sharedText(column, bytes, hashes[size_t(column)]);
+            *row.column(column) = remember_ ? sharedText(column, bytes, hashes[size_t(column)]) : valueTexts_.text(bytes);
     }
     return row;
 }
@@ -869,8 +871,11 @@ bool forEachLoggedPart(const QString &path, const std::function<void()> &startOv
         take(slot, part, base, columns);
         part.rows.clear();
     };
+    const qint64 size = file.size();
+    const bool remember = size >= rememberedValuesFromBytes;
     const auto inOrder = [&] {
         RowReader reader;
+        reader.rememberRepeatedValues(remember);
         QByteArray buffer;
         LoggedRowsOfPart run;
         reserveRows(run, size_t(kRowsOfRun));
@@ -893,7 +898,6 @@ bool forEachLoggedPart(const QString &path, const std::function<void()> &startOv
             handOn(0, run, base, reader.columns());
         return read;
     };
-    const qint64 size = file.size();
     const int threads = LogParts::threadsFor(size, kRowPartBytes, kMaxRowThreads);
     if (threads < 2)
         return inOrder();
@@ -903,6 +907,7 @@ bool forEachLoggedPart(const QString &path, const std::function<void()> &startOv
     // One that is blank throughout leaves the header to a later part: the log is read in order.
     // Its slot is free again before the other parts are read.
     RowReader first;
+    first.rememberRepeatedValues(remember);
     QByteArray firstBuffer;
     if (!readRowsOf(file, 0, kRowPartBytes, first, firstBuffer, slots[0]) || !slots[0].sawLine)
         return inOrder();
@@ -920,6 +925,7 @@ bool forEachLoggedPart(const QString &path, const std::function<void()> &startOv
     std::vector<QByteArray> buffers(static_cast<size_t>(threads));
     for (RowReader &reader : readers) {
         reader.useColumns(columns);
+        reader.rememberRepeatedValues(remember);
         reader.shareTextsWith(first);
     }
     const bool whole = LogParts::forEachPart(

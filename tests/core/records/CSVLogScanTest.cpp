@@ -367,21 +367,30 @@ TEST_F(CSVLogScanTest, ReadersGiveWhatTheDecodedTextGives)
     // Values of the columns that repeat, met by several threads: many distinct ones, ones that
     // differ only in their last byte or their length, the same bytes in different columns; and
     // sites met by several threads.
-    QByteArray repeated = header;
-    for (int i = 0; i < 12000; ++i) {
-        const QByteArray a = QByteArray::number(i % 2500);
-        const QByteArray b = QByteArray::number(i % 1700);
-        repeated += "2024-01-02 03:04,maker" + a + ",\"Maker " + b + " \xC3\x98\",t" + QByteArray::number(i)
-            + (i % 7 == 0 ? ",https://www.youtube.com/watch?v="
-                          : ",https://site" + QByteArray::number(i % 300) + ".example/")
-            + QByteArray::number(i) + ",20" + QByteArray::number(10 + i % 13) + "-0" + QByteArray::number(1 + i % 9)
-            + "-1" + QByteArray::number(i % 10) + ",rep" + QByteArray::number(i) + ",r" + QByteArray::number(i)
-            + ".mp4,"
-            + QByteArray(1 + i % 40, 'p') + (i % 3 == 0 ? "maker" + a : QByteArray()) + ",sum\n";
-    }
+    // Readers of a small log decode each such value as it comes; those of a larger one remember
+    // them, once a log is past the size from which that pays.
+    const auto repeatedValues = [&header](int rows, int titleBytes) {
+        QByteArray repeated = header;
+        for (int i = 0; i < rows; ++i) {
+            const QByteArray a = QByteArray::number(i % 2500);
+            const QByteArray b = QByteArray::number(i % 1700);
+            repeated += "2024-01-02 03:04,maker" + a + ",\"Maker " + b + " \xC3\x98\",t" + QByteArray::number(i)
+                + QByteArray(titleBytes, 'x')
+                + (i % 7 == 0 ? ",https://www.youtube.com/watch?v="
+                              : ",https://site" + QByteArray::number(i % 300) + ".example/")
+                + QByteArray::number(i) + ",20" + QByteArray::number(10 + i % 13) + "-0" + QByteArray::number(1 + i % 9)
+                + "-1" + QByteArray::number(i % 10) + ",rep" + QByteArray::number(i) + ",r" + QByteArray::number(i)
+                + ".mp4,"
+                + QByteArray(1 + i % 40, 'p') + (i % 3 == 0 ? "maker" + a : QByteArray()) + ",sum\n";
+        }
+        return repeated;
+    };
+    const QByteArray remembered = repeatedValues(12000, 250);
+    ASSERT_GT(remembered.size(), CSVLogger::detail::rememberedValuesFromBytes);
     const Case shapes[] = {
         {"fields around every sixteenth byte", steps},
-        {"a large log of many distinct repeated values", repeated},
+        {"a large log of many distinct repeated values", repeatedValues(12000, 0)},
+        {"a log of many distinct repeated values past the size from which they are remembered", remembered},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     all.insert(all.end(), std::begin(shapes), std::end(shapes));
