@@ -725,12 +725,13 @@ QString RowReader::TextBlocks::text(QByteArrayView bytes)
     return QString(QStringPrivate(whole.d_ptr(), reinterpret_cast<char16_t *>(start), end - start));
 }
 
-LoggedRow RowReader::readRow(QByteArrayView line)
+void RowReader::readRow(QByteArrayView line, LoggedRow &row)
 {
     const LogFieldSplitter::Fields &pieces = splitter_.split(line);
-    if (columns_.repairsSplitRow(pieces.size()))
-        return LoggedRow::fromFields(rowFromPieces(pieces, columns_)); // rare: the repair works on texts
-    LoggedRow row;
+    if (columns_.repairsSplitRow(pieces.size())) {
+        row = LoggedRow::fromFields(rowFromPieces(pieces, columns_)); // rare: the repair works on texts
+        return;
+    }
     row.fieldCount = pieces.size();
     // The repeated values are looked up in tables too large for the cache: their memory is asked
     // for first, and arrives while the row's other texts are decoded.
@@ -762,7 +763,6 @@ LoggedRow RowReader::readRow(QByteArrayView line)
         if (repeatsAcrossRows(column) && !bytes.isEmpty())
             *row.column(column) = remember_ ? sharedText(column, bytes, hashes[size_t(column)]) : valueTexts_.text(bytes);
     }
-    return row;
 }
 
 void RowReader::parse(QByteArrayView line, QStringList &row)
@@ -829,6 +829,14 @@ void reserveRows(LoggedRowsOfPart &part, size_t rows)
                              qsizetype((part.rows.capacity() - part.rows.size()) * sizeof(decltype(part.rows)::value_type)));
 }
 
+// Reads the row of `line`, whose index is `index`, at the end of `part`.
+void readRowInto(RowReader &reader, QByteArrayView line, qsizetype index, LoggedRowsOfPart &part)
+{
+    auto &[row, at] = part.rows.emplace_back();
+    reader.readRow(line, row);
+    at = index;
+}
+
 // Reads the lines of `file` that start in [begin, end) into `part`, whose storage is reused.
 bool readRowsOf(const QFile &file, qint64 begin, qint64 end, RowReader &reader, QByteArray &buffer,
                 LoggedRowsOfPart &part)
@@ -844,7 +852,7 @@ bool readRowsOf(const QFile &file, qint64 begin, qint64 end, RowReader &reader, 
         }
         part.lines = index;
         if (!line.isEmpty())
-            part.rows.emplace_back(reader.readRow(line), index);
+            readRowInto(reader, line, index, part);
     });
 }
 
@@ -888,7 +896,7 @@ bool forEachLoggedPart(const QString &path, const std::function<void()> &startOv
             run.lines = index - base;
             if (line.isEmpty())
                 return;
-            run.rows.emplace_back(reader.readRow(line), index - base);
+            readRowInto(reader, line, index - base, run);
             if (qsizetype(run.rows.size()) == kRowsOfRun) {
                 handOn(0, run, base, reader.columns());
                 base = index;

@@ -155,9 +155,10 @@ class RowReader
 public:
     // Replaces the contents of `row` (whose storage is reused) with the fields of `line`.
     void parse(QByteArrayView line, QStringList &row);
-    // LoggedRow::fromFields of the fields parse gives. Each text is decoded once, straight into
-    // blocks that many rows share: a row costs no allocation of its own.
-    LoggedRow readRow(QByteArrayView line);
+    // Sets `row`, as LoggedRow() leaves it, to LoggedRow::fromFields of the fields parse gives:
+    // built where it is kept, since a row is a few hundred bytes to move. Each text is decoded
+    // once, straight into blocks that many rows share: a row costs no allocation of its own.
+    void readRow(QByteArrayView line, LoggedRow &row);
     // The rows that follow are of a log whose header gave `columns` (the log's own until then).
     void useColumns(const LogColumns &columns) { columns_ = columns; }
     // useColumns for the header line `line` (index 0 of forEachLine).
