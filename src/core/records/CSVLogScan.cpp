@@ -31,6 +31,7 @@ namespace CSVLogger::detail {
 namespace {
 
 constexpr qsizetype kBlockSize = 256 * 1024;
+constexpr qsizetype kCountBlockSize = 64 * 1024;
 constexpr qsizetype kMaxSharedTexts = 65536;
 // The texts of a hundred rows or so: one allocation where each row made its own, and little left
 // unused at the end of a read. Below the allocator's threshold for mapping memory of its own
@@ -424,8 +425,9 @@ qsizetype countLines(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return 0;
-    QByteArray block;
-    resizeResident(block, kBlockSize);
+    // A block the cache holds, since each byte is only looked at once: one of the readers' size,
+    // backed at once, took as long again as counting a log of ten thousand rows.
+    QByteArray block(kCountBlockSize, Qt::Uninitialized);
     qsizetype lines = 1;
     qint64 got = 0;
     while ((got = file.read(block.data(), block.size())) > 0) {
