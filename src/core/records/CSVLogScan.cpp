@@ -494,29 +494,49 @@ QStringDecoder fieldDecoder()
 
 // `bytes` (valid UTF-8) decoded at `out` as `decoder` (a fieldDecoder) decodes them; the end of
 // the text. Most of a log is ASCII, which is widened here in runs: the decoder's own path costs
-// more per field than the widening itself. The first byte that is not ASCII starts a character,
-// so the decoder takes the rest from there exactly as it would have.
+// more per field than the widening itself. Names and titles hold a character of two or three bytes
+// every few words (accents, dashes, a byte order mark), which are decoded here too, so that the
+// ASCII after them is widened in runs again. From the first byte that is neither, which starts a
+// character, the decoder takes the rest exactly as it would have.
 QChar *decodeInto(QChar *out, QByteArrayView bytes, QStringDecoder &decoder)
 {
-    const char *p = bytes.data();
-    const char *const end = p + bytes.size();
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    const auto *const end = p + bytes.size();
+    const auto continues = [](uchar byte) { return (byte & 0xC0) == 0x80; };
+    for (;;) {
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    while (end - p >= 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        if (_mm_movemask_epi8(chunk) != 0)
-            break;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(chunk, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(chunk, zero));
-        p += 16;
-        out += 16;
-    }
+        const __m128i zero = _mm_setzero_si128();
+        while (end - p >= 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            if (_mm_movemask_epi8(chunk) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(chunk, zero));
+            p += 16;
+            out += 16;
+        }
 #endif
-    while (p < end && uchar(*p) < 0x80)
-        *out++ = QChar(char16_t(uchar(*p++)));
-    if (p < end)
-        out = decoder.appendToBuffer(out, QByteArrayView(p, end - p));
-    return out;
+        while (p < end && *p < 0x80)
+            *out++ = QChar(char16_t(*p++));
+        if (p == end)
+            return out;
+        const uchar lead = *p;
+        if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && continues(p[1])) {
+            *out++ = QChar(char16_t(((lead & 0x1F) << 6) | (p[1] & 0x3F)));
+            p += 2;
+            continue;
+        }
+        if (lead >= 0xE0 && lead <= 0xEF && end - p >= 3 && continues(p[1]) && continues(p[2])) {
+            const auto unit = char16_t(((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            // Not an overlong form, nor a surrogate: those the decoder judges.
+            if (unit >= 0x800 && (unit < 0xD800 || unit > 0xDFFF)) {
+                *out++ = QChar(unit);
+                p += 3;
+                continue;
+            }
+        }
+        return decoder.appendToBuffer(out, QByteArrayView(reinterpret_cast<const char *>(p), end - p));
+    }
 }
 
 } // namespace

@@ -219,6 +219,10 @@ TEST(CSVLogScan, SplitsBytesLikeParseRow)
         "\"\"\"lead\",\"trail\"\"\",mid\"\"dle,\"two\"\"\",\"runs\"\"\"",
         "caf\xC3\xA9,\"\xE5\x8C\x97\xE4\xBA\xAC, \xF0\x9F\x8C\x8A\",\xC2\xA0pad\xC2\xA0",
         "\xEF\xBB\xBF" "bom,\"\xEF\xBB\xBF" "quoted\",x\xEF\xBB\xBFy",
+        // The first and last characters of two and three bytes, either side of the surrogates, a
+        // run of ASCII after them, and one of four bytes before more.
+        "\xC2\x80\xDF\xBF" "abcdefghijklmnopq" "\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF" "r,h,D,"
+        "t\xC3\xA9" "0123456789abcdefg" "\xF0\x90\x80\x80\xC3\xA9" "z\xF4\x8F\xBF\xBF",
         "d,h,\"D\",\"T\",\"u\",20240101,id1,\"f.mp4\",'=lab,abc",
         "2024-01-02 03:04,h,\"D\",\"T\",\"u\",20240101,id1,\"f.mp4\",Smith, John,abc",
         "2024-01-02 03:04,a,b,\"D\",\"T\",\"u\",20240101,id1,\"f.mp4\",,",
