@@ -833,6 +833,9 @@ namespace {
 // Parts of a quarter of a megabyte: a thousand rows or so each, so that the rows read ahead of the
 // fold stay small beside the result.
 constexpr qint64 kRowPartBytes = 256 * 1024;
+// What the calling thread reads alone, for the header, before the other threads start: the start
+// of the first part, whose rest is read as a part of its own.
+constexpr qint64 kHeaderPartBytes = 64 * 1024;
 // As many as the history's load uses: the fold on the calling thread, which builds the result,
 // keeps pace with about that many readers.
 constexpr int kMaxRowThreads = 4;
@@ -933,18 +936,18 @@ bool forEachLoggedPart(const QString &path, const std::function<void()> &startOv
         return inOrder();
 
     std::vector<LoggedRowsOfPart> slots(size_t(LogParts::slotCount(threads)));
-    // The first part is read here first: it holds the header, which the other parts are read by.
-    // One that is blank throughout leaves the header to a later part: the log is read in order.
-    // Its slot is free again before the other parts are read.
+    // The start of the first part is read here first: it holds the header, which the other parts
+    // are read by. A start that is blank throughout leaves the header to a later part: the log is
+    // read in order. Its slot is free again before the other parts are read.
     RowReader first;
     first.rememberRepeatedValues(remember);
     QByteArray firstBuffer;
-    if (!readRowsOf(file, 0, kRowPartBytes, first, firstBuffer, slots[0]) || !slots[0].sawLine)
+    if (!readRowsOf(file, 0, kHeaderPartBytes, first, firstBuffer, slots[0]) || !slots[0].sawLine)
         return inOrder();
     const LogColumns columns = first.columns();
-    // The later parts hold about as many rows as the first: a quarter more is kept for rows
-    // shorter than its.
-    const size_t rowsOfPart = slots[0].rows.size() + slots[0].rows.size() / 4 + 1;
+    // The later parts hold about as many rows for their size as the start did: a quarter more is
+    // kept for rows shorter than its.
+    const size_t rowsOfPart = slots[0].rows.size() * size_t(kRowPartBytes / kHeaderPartBytes) * 5 / 4 + 1;
     qsizetype lines = 0; // of the parts handed on
     handOn(0, slots[0], lines, columns);
     lines += slots[0].lines;
@@ -959,10 +962,11 @@ bool forEachLoggedPart(const QString &path, const std::function<void()> &startOv
         reader.shareTextsWith(first);
     }
     const bool whole = LogParts::forEachPart(
-        kRowPartBytes, size, kRowPartBytes, threads,
+        0, size, kRowPartBytes, threads,
         [&](int worker, const LogParts::Part &part) {
             LoggedRowsOfPart &rows = slots[size_t(part.slot)];
-            if (!readRowsOf(file, part.begin, part.end, readers[size_t(worker)], buffers[size_t(worker)], rows))
+            const qint64 begin = part.index == 0 ? kHeaderPartBytes : part.begin; // its start was read here
+            if (!readRowsOf(file, begin, part.end, readers[size_t(worker)], buffers[size_t(worker)], rows))
                 return false;
             if (prepare)
                 prepare(part.slot, rows, columns);
