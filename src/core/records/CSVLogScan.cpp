@@ -31,6 +31,7 @@ namespace CSVLogger::detail {
 namespace {
 
 constexpr qsizetype kBlockSize = 256 * 1024;
+constexpr qsizetype kCountBlockSize = 64 * 1024;
 constexpr qsizetype kMaxSharedTexts = 65536;
 // The texts of a hundred rows or so: one allocation where each row made its own, and little left
 // unused at the end of a read. Below the allocator's threshold for mapping memory of its own
@@ -424,8 +425,9 @@ qsizetype countLines(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return 0;
-    QByteArray block;
-    resizeResident(block, kBlockSize);
+    // A block the cache holds, since each byte is only looked at once: one of the readers' size,
+    // backed at once, took as long again as counting a log of ten thousand rows.
+    QByteArray block(kCountBlockSize, Qt::Uninitialized);
     qsizetype lines = 1;
     qint64 got = 0;
     while ((got = file.read(block.data(), block.size())) > 0) {
@@ -492,29 +494,49 @@ QStringDecoder fieldDecoder()
 
 // `bytes` (valid UTF-8) decoded at `out` as `decoder` (a fieldDecoder) decodes them; the end of
 // the text. Most of a log is ASCII, which is widened here in runs: the decoder's own path costs
-// more per field than the widening itself. The first byte that is not ASCII starts a character,
-// so the decoder takes the rest from there exactly as it would have.
+// more per field than the widening itself. Names and titles hold a character of two or three bytes
+// every few words (accents, dashes, a byte order mark), which are decoded here too, so that the
+// ASCII after them is widened in runs again. From the first byte that is neither, which starts a
+// character, the decoder takes the rest exactly as it would have.
 QChar *decodeInto(QChar *out, QByteArrayView bytes, QStringDecoder &decoder)
 {
-    const char *p = bytes.data();
-    const char *const end = p + bytes.size();
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    const auto *const end = p + bytes.size();
+    const auto continues = [](uchar byte) { return (byte & 0xC0) == 0x80; };
+    for (;;) {
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    while (end - p >= 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        if (_mm_movemask_epi8(chunk) != 0)
-            break;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(chunk, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(chunk, zero));
-        p += 16;
-        out += 16;
-    }
+        const __m128i zero = _mm_setzero_si128();
+        while (end - p >= 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            if (_mm_movemask_epi8(chunk) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(chunk, zero));
+            p += 16;
+            out += 16;
+        }
 #endif
-    while (p < end && uchar(*p) < 0x80)
-        *out++ = QChar(char16_t(uchar(*p++)));
-    if (p < end)
-        out = decoder.appendToBuffer(out, QByteArrayView(p, end - p));
-    return out;
+        while (p < end && *p < 0x80)
+            *out++ = QChar(char16_t(*p++));
+        if (p == end)
+            return out;
+        const uchar lead = *p;
+        if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && continues(p[1])) {
+            *out++ = QChar(char16_t(((lead & 0x1F) << 6) | (p[1] & 0x3F)));
+            p += 2;
+            continue;
+        }
+        if (lead >= 0xE0 && lead <= 0xEF && end - p >= 3 && continues(p[1]) && continues(p[2])) {
+            const auto unit = char16_t(((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            // Not an overlong form, nor a surrogate: those the decoder judges.
+            if (unit >= 0x800 && (unit < 0xD800 || unit > 0xDFFF)) {
+                *out++ = QChar(unit);
+                p += 3;
+                continue;
+            }
+        }
+        return decoder.appendToBuffer(out, QByteArrayView(reinterpret_cast<const char *>(p), end - p));
+    }
 }
 
 } // namespace
@@ -700,56 +722,59 @@ QStringList rowFromPieces(const LogFieldSplitter::Fields &pieces, const LogColum
     return rowFromFields(std::move(fields), columns);
 }
 
-QString RowReader::blockText(QByteArrayView bytes)
+QString RowReader::TextBlocks::text(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return {};
     // UTF-16 never needs more units than UTF-8 bytes, and each text is followed by a terminating
     // zero, as any string's is.
     const qsizetype room = bytes.size() + 1;
-    if (!blockChars_ || block_.size() - blockUsed_ < room) {
+    if (!chars_ || block_.size() - used_ < room) {
         block_ = QString(std::max(kTextBlockUnits, room), Qt::Uninitialized);
-        blockChars_ = block_.data();
-        ResidentMemory::populate(blockChars_, block_.size() * qsizetype(sizeof(QChar)));
-        blockUsed_ = 0;
+        chars_ = block_.data();
+        ResidentMemory::populate(chars_, block_.size() * qsizetype(sizeof(QChar)));
+        used_ = 0;
         if (!decoder_.isValid())
             decoder_ = fieldDecoder();
     }
-    QChar *const start = blockChars_ + blockUsed_;
+    QChar *const start = chars_ + used_;
     QChar *const end = decodeInto(start, bytes, decoder_);
     *end = QChar(u'\0');
-    blockUsed_ = end + 1 - blockChars_;
+    used_ = end + 1 - chars_;
     // A text changed later is copied out first, as any shared string is.
     QStringPrivate &whole = block_.data_ptr();
     whole.d_ptr()->ref();
     return QString(QStringPrivate(whole.d_ptr(), reinterpret_cast<char16_t *>(start), end - start));
 }
 
-LoggedRow RowReader::readRow(QByteArrayView line)
+void RowReader::readRow(QByteArrayView line, LoggedRow &row)
 {
     const LogFieldSplitter::Fields &pieces = splitter_.split(line);
-    if (columns_.repairsSplitRow(pieces.size()))
-        return LoggedRow::fromFields(rowFromPieces(pieces, columns_)); // rare: the repair works on texts
-    LoggedRow row;
+    if (columns_.repairsSplitRow(pieces.size())) {
+        row = LoggedRow::fromFields(rowFromPieces(pieces, columns_)); // rare: the repair works on texts
+        return;
+    }
     row.fieldCount = pieces.size();
     // The repeated values are looked up in tables too large for the cache: their memory is asked
     // for first, and arrives while the row's other texts are decoded.
     const qsizetype held = std::min<qsizetype>(pieces.size(), columnCount);
     std::array<quint64, columnCount> hashes{};
-    for (qsizetype column = 0; column < held; ++column) {
-        if (repeatsAcrossRows(column) && !pieces.at(column).bytes.isEmpty()) {
-            hashes[size_t(column)] = SharedTexts::hashOf(column, pieces.at(column).bytes);
-            seen_.prefetchSlot(hashes[size_t(column)]);
+    if (remember_) {
+        for (qsizetype column = 0; column < held; ++column) {
+            if (repeatsAcrossRows(column) && !pieces.at(column).bytes.isEmpty()) {
+                hashes[size_t(column)] = SharedTexts::hashOf(column, pieces.at(column).bytes);
+                seen_.prefetchSlot(hashes[size_t(column)]);
+            }
         }
-    }
-    for (qsizetype column = 0; column < held; ++column) {
-        if (repeatsAcrossRows(column) && !pieces.at(column).bytes.isEmpty())
-            seen_.prefetchValue(*sharedTexts(), hashes[size_t(column)]);
+        for (qsizetype column = 0; column < held; ++column) {
+            if (repeatsAcrossRows(column) && !pieces.at(column).bytes.isEmpty())
+                seen_.prefetchValue(*sharedTexts(), hashes[size_t(column)]);
+        }
     }
     for (qsizetype column = 0; column < pieces.size(); ++column) {
         if (repeatsAcrossRows(column))
             continue;
-        QString text = blockText(pieces.at(column).bytes);
+        QString text = rowTexts_.text(pieces.at(column).bytes);
         if (QString *const value = row.column(column))
             *value = std::move(text);
         else
@@ -758,9 +783,8 @@ LoggedRow RowReader::readRow(QByteArrayView line)
     for (qsizetype column = 0; column < held; ++column) {
         const QByteArrayView bytes = pieces.at(column).bytes;
         if (repeatsAcrossRows(column) && !bytes.isEmpty())
-            *row.column(column) = sharedText(column, bytes, hashes[size_t(column)]);
+            *row.column(column) = remember_ ? sharedText(column, bytes, hashes[size_t(column)]) : valueTexts_.text(bytes);
     }
-    return row;
 }
 
 void RowReader::parse(QByteArrayView line, QStringList &row)
@@ -809,6 +833,9 @@ namespace {
 // Parts of a quarter of a megabyte: a thousand rows or so each, so that the rows read ahead of the
 // fold stay small beside the result.
 constexpr qint64 kRowPartBytes = 256 * 1024;
+// What the calling thread reads alone, for the header, before the other threads start: the start
+// of the first part, whose rest is read as a part of its own.
+constexpr qint64 kHeaderPartBytes = 64 * 1024;
 // As many as the history's load uses: the fold on the calling thread, which builds the result,
 // keeps pace with about that many readers.
 constexpr int kMaxRowThreads = 4;
@@ -827,6 +854,14 @@ void reserveRows(LoggedRowsOfPart &part, size_t rows)
                              qsizetype((part.rows.capacity() - part.rows.size()) * sizeof(decltype(part.rows)::value_type)));
 }
 
+// Reads the row of `line`, whose index is `index`, at the end of `part`.
+void readRowInto(RowReader &reader, QByteArrayView line, qsizetype index, LoggedRowsOfPart &part)
+{
+    auto &[row, at] = part.rows.emplace_back();
+    reader.readRow(line, row);
+    at = index;
+}
+
 // Reads the lines of `file` that start in [begin, end) into `part`, whose storage is reused.
 bool readRowsOf(const QFile &file, qint64 begin, qint64 end, RowReader &reader, QByteArray &buffer,
                 LoggedRowsOfPart &part)
@@ -842,7 +877,7 @@ bool readRowsOf(const QFile &file, qint64 begin, qint64 end, RowReader &reader, 
         }
         part.lines = index;
         if (!line.isEmpty())
-            part.rows.emplace_back(reader.readRow(line), index);
+            readRowInto(reader, line, index, part);
     });
 }
 
@@ -869,8 +904,11 @@ bool forEachLoggedPart(const QString &path, const std::function<void()> &startOv
         take(slot, part, base, columns);
         part.rows.clear();
     };
+    const qint64 size = file.size();
+    const bool remember = size >= rememberedValuesFromBytes;
     const auto inOrder = [&] {
         RowReader reader;
+        reader.rememberRepeatedValues(remember);
         QByteArray buffer;
         LoggedRowsOfPart run;
         reserveRows(run, size_t(kRowsOfRun));
@@ -883,7 +921,7 @@ bool forEachLoggedPart(const QString &path, const std::function<void()> &startOv
             run.lines = index - base;
             if (line.isEmpty())
                 return;
-            run.rows.emplace_back(reader.readRow(line), index - base);
+            readRowInto(reader, line, index - base, run);
             if (qsizetype(run.rows.size()) == kRowsOfRun) {
                 handOn(0, run, base, reader.columns());
                 base = index;
@@ -893,23 +931,23 @@ bool forEachLoggedPart(const QString &path, const std::function<void()> &startOv
             handOn(0, run, base, reader.columns());
         return read;
     };
-    const qint64 size = file.size();
     const int threads = LogParts::threadsFor(size, kRowPartBytes, kMaxRowThreads);
     if (threads < 2)
         return inOrder();
 
     std::vector<LoggedRowsOfPart> slots(size_t(LogParts::slotCount(threads)));
-    // The first part is read here first: it holds the header, which the other parts are read by.
-    // One that is blank throughout leaves the header to a later part: the log is read in order.
-    // Its slot is free again before the other parts are read.
+    // The start of the first part is read here first: it holds the header, which the other parts
+    // are read by. A start that is blank throughout leaves the header to a later part: the log is
+    // read in order. Its slot is free again before the other parts are read.
     RowReader first;
+    first.rememberRepeatedValues(remember);
     QByteArray firstBuffer;
-    if (!readRowsOf(file, 0, kRowPartBytes, first, firstBuffer, slots[0]) || !slots[0].sawLine)
+    if (!readRowsOf(file, 0, kHeaderPartBytes, first, firstBuffer, slots[0]) || !slots[0].sawLine)
         return inOrder();
     const LogColumns columns = first.columns();
-    // The later parts hold about as many rows as the first: a quarter more is kept for rows
-    // shorter than its.
-    const size_t rowsOfPart = slots[0].rows.size() + slots[0].rows.size() / 4 + 1;
+    // The later parts hold about as many rows for their size as the start did: a quarter more is
+    // kept for rows shorter than its.
+    const size_t rowsOfPart = slots[0].rows.size() * size_t(kRowPartBytes / kHeaderPartBytes) * 5 / 4 + 1;
     qsizetype lines = 0; // of the parts handed on
     handOn(0, slots[0], lines, columns);
     lines += slots[0].lines;
@@ -920,13 +958,15 @@ bool forEachLoggedPart(const QString &path, const std::function<void()> &startOv
     std::vector<QByteArray> buffers(static_cast<size_t>(threads));
     for (RowReader &reader : readers) {
         reader.useColumns(columns);
+        reader.rememberRepeatedValues(remember);
         reader.shareTextsWith(first);
     }
     const bool whole = LogParts::forEachPart(
-        kRowPartBytes, size, kRowPartBytes, threads,
+        0, size, kRowPartBytes, threads,
         [&](int worker, const LogParts::Part &part) {
             LoggedRowsOfPart &rows = slots[size_t(part.slot)];
-            if (!readRowsOf(file, part.begin, part.end, readers[size_t(worker)], buffers[size_t(worker)], rows))
+            const qint64 begin = part.index == 0 ? kHeaderPartBytes : part.begin; // its start was read here
+            if (!readRowsOf(file, begin, part.end, readers[size_t(worker)], buffers[size_t(worker)], rows))
                 return false;
             if (prepare)
                 prepare(part.slot, rows, columns);

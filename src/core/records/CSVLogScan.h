@@ -155,14 +155,18 @@ class RowReader
 public:
     // Replaces the contents of `row` (whose storage is reused) with the fields of `line`.
     void parse(QByteArrayView line, QStringList &row);
-    // LoggedRow::fromFields of the fields parse gives. Each text is decoded once, straight into
-    // blocks that many rows share: a row costs no allocation of its own.
-    LoggedRow readRow(QByteArrayView line);
+    // Sets `row`, as LoggedRow() leaves it, to LoggedRow::fromFields of the fields parse gives:
+    // built where it is kept, since a row is a few hundred bytes to move. Each text is decoded
+    // once, straight into blocks that many rows share: a row costs no allocation of its own.
+    void readRow(QByteArrayView line, LoggedRow &row);
     // The rows that follow are of a log whose header gave `columns` (the log's own until then).
     void useColumns(const LogColumns &columns) { columns_ = columns; }
     // useColumns for the header line `line` (index 0 of forEachLine).
     void takeHeader(QByteArrayView line) { columns_ = LogColumns::ofHeaderLine(line); }
     const LogColumns &columns() const { return columns_; }
+    // Whether readRow looks the values of the columns that repeat up in the shared table (as it
+    // does unless told otherwise), or decodes each as it comes (see rememberedValuesFromBytes).
+    void rememberRepeatedValues(bool remember) { remember_ = remember; }
     // Takes the repeated texts of `other`'s rows for this reader's too, on any thread.
     void shareTextsWith(const RowReader &other)
     {
@@ -171,8 +175,23 @@ public:
     }
 
 private:
-    // `bytes` decoded into the current block, as a string that shares the block.
-    QString blockText(QByteArrayView bytes);
+    // Texts decoded into blocks that many of them share: one allocation for a hundred rows' worth
+    // where each text made its own.
+    class TextBlocks
+    {
+    public:
+        // `bytes` decoded into the current block, as a string that shares the block.
+        QString text(QByteArrayView bytes);
+
+    private:
+        // The block the next texts go into: its characters (taken while it was not yet shared,
+        // since a shared string's data() would copy it), and how many are used.
+        QString block_;
+        QChar *chars_ = nullptr;
+        qsizetype used_ = 0;
+        QStringDecoder decoder_;
+    };
+
     // The text of a value of a column whose values repeat (not empty; `hash` of
     // SharedTexts::hashOf), shared with every reader of the log.
     QString sharedText(qsizetype column, QByteArrayView bytes, quint64 hash);
@@ -212,15 +231,20 @@ private:
 
     LogColumns columns_;
     LogFieldSplitter splitter_;
+    bool remember_ = true;
     mutable std::shared_ptr<SharedTexts> shared_;
     Seen seen_; // of shared_'s values
-    QStringDecoder decoder_;
-    // The block the texts of the next rows go into: its characters (taken while it was not yet
-    // shared, since a shared string's data() would copy it), and how many are used.
-    QString block_;
-    QChar *blockChars_ = nullptr;
-    qsizetype blockUsed_ = 0;
+    // The rows' own texts; apart from them, the values of the columns that repeat that are not
+    // remembered, so that a value kept alone (a label gathered from every row) holds a block of
+    // such values, never one of a hundred rows' titles and addresses.
+    TextBlocks rowTexts_;
+    TextBlocks valueTexts_;
 };
+
+// The size from which the readers of a whole log remember the values that repeat, so that each is
+// held once. A smaller log repeats each value a few times at most, and a first read meets nearly
+// every one first: looking them up costs more than the copies it saves, a few hundred kilobytes.
+inline constexpr qint64 rememberedValuesFromBytes = qint64(4) << 20;
 
 // The data rows of the log at `path` (its lines that are not blank, but the header), each as
 // RowReader::readRow reads it under the log's header, bytes that are not UTF-8 read as replacement

@@ -219,6 +219,10 @@ TEST(CSVLogScan, SplitsBytesLikeParseRow)
         "\"\"\"lead\",\"trail\"\"\",mid\"\"dle,\"two\"\"\",\"runs\"\"\"",
         "caf\xC3\xA9,\"\xE5\x8C\x97\xE4\xBA\xAC, \xF0\x9F\x8C\x8A\",\xC2\xA0pad\xC2\xA0",
         "\xEF\xBB\xBF" "bom,\"\xEF\xBB\xBF" "quoted\",x\xEF\xBB\xBFy",
+        // The first and last characters of two and three bytes, either side of the surrogates, a
+        // run of ASCII after them, and one of four bytes before more.
+        "\xC2\x80\xDF\xBF" "abcdefghijklmnopq" "\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF" "r,h,D,"
+        "t\xC3\xA9" "0123456789abcdefg" "\xF0\x90\x80\x80\xC3\xA9" "z\xF4\x8F\xBF\xBF",
         "d,h,\"D\",\"T\",\"u\",20240101,id1,\"f.mp4\",'=lab,abc",
         "2024-01-02 03:04,h,\"D\",\"T\",\"u\",20240101,id1,\"f.mp4\",Smith, John,abc",
         "2024-01-02 03:04,a,b,\"D\",\"T\",\"u\",20240101,id1,\"f.mp4\",,",
@@ -367,21 +371,30 @@ TEST_F(CSVLogScanTest, ReadersGiveWhatTheDecodedTextGives)
     // Values of the columns that repeat, met by several threads: many distinct ones, ones that
     // differ only in their last byte or their length, the same bytes in different columns; and
     // sites met by several threads.
-    QByteArray repeated = header;
-    for (int i = 0; i < 12000; ++i) {
-        const QByteArray a = QByteArray::number(i % 2500);
-        const QByteArray b = QByteArray::number(i % 1700);
-        repeated += "2024-01-02 03:04,maker" + a + ",\"Maker " + b + " \xC3\x98\",t" + QByteArray::number(i)
-            + (i % 7 == 0 ? ",https://www.youtube.com/watch?v="
-                          : ",https://site" + QByteArray::number(i % 300) + ".example/")
-            + QByteArray::number(i) + ",20" + QByteArray::number(10 + i % 13) + "-0" + QByteArray::number(1 + i % 9)
-            + "-1" + QByteArray::number(i % 10) + ",rep" + QByteArray::number(i) + ",r" + QByteArray::number(i)
-            + ".mp4,"
-            + QByteArray(1 + i % 40, 'p') + (i % 3 == 0 ? "maker" + a : QByteArray()) + ",sum\n";
-    }
+    // Readers of a small log decode each such value as it comes; those of a larger one remember
+    // them, once a log is past the size from which that pays.
+    const auto repeatedValues = [&header](int rows, int titleBytes) {
+        QByteArray repeated = header;
+        for (int i = 0; i < rows; ++i) {
+            const QByteArray a = QByteArray::number(i % 2500);
+            const QByteArray b = QByteArray::number(i % 1700);
+            repeated += "2024-01-02 03:04,maker" + a + ",\"Maker " + b + " \xC3\x98\",t" + QByteArray::number(i)
+                + QByteArray(titleBytes, 'x')
+                + (i % 7 == 0 ? ",https://www.youtube.com/watch?v="
+                              : ",https://site" + QByteArray::number(i % 300) + ".example/")
+                + QByteArray::number(i) + ",20" + QByteArray::number(10 + i % 13) + "-0" + QByteArray::number(1 + i % 9)
+                + "-1" + QByteArray::number(i % 10) + ",rep" + QByteArray::number(i) + ",r" + QByteArray::number(i)
+                + ".mp4,"
+                + QByteArray(1 + i % 40, 'p') + (i % 3 == 0 ? "maker" + a : QByteArray()) + ",sum\n";
+        }
+        return repeated;
+    };
+    const QByteArray remembered = repeatedValues(12000, 250);
+    ASSERT_GT(remembered.size(), CSVLogger::detail::rememberedValuesFromBytes);
     const Case shapes[] = {
         {"fields around every sixteenth byte", steps},
-        {"a large log of many distinct repeated values", repeated},
+        {"a large log of many distinct repeated values", repeatedValues(12000, 0)},
+        {"a log of many distinct repeated values past the size from which they are remembered", remembered},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     all.insert(all.end(), std::begin(shapes), std::end(shapes));
