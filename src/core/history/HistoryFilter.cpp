@@ -1,6 +1,7 @@
 #include "core/history/HistoryFilter.h"
 
 #include "core/attribution/AttributionFormatter.h"
+#include "core/base/OwnThreads.h"
 #include "core/base/PlatformDetector.h"
 
 #include <QCollator>
@@ -11,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -218,24 +220,15 @@ void sortByKeys(std::span<qint32> rows, std::span<qint32> places, const KeyOf &k
 }
 
 // Calls `work(part)` for each part in [0, parts), each on a thread of its own, the first on the
-// calling thread; a part without a thread to spare is done here too.
+// calling thread; a part without a thread to spare is done by one that has ended its own.
 template <typename Work>
 void onThreads(int parts, const Work &work)
 {
-    std::vector<std::thread> workers;
-    std::vector<int> left;
-    for (int part = 1; part < parts; ++part) {
-        try {
-            workers.emplace_back([&work, part] { work(part); });
-        } catch (const std::system_error &) {
-            left.push_back(part);
-        }
-    }
-    work(0);
-    for (const int part : left)
-        work(part);
-    for (std::thread &worker : workers)
-        worker.join();
+    std::atomic<int> next{0};
+    OwnThreads::runOnEach(parts, [&work, &next, parts] {
+        for (int part = next++; part < parts; part = next++)
+            work(part);
+    });
 }
 
 // sortOrderOf() of `count` positions by their collation keys; `makeKeyOf()` gives a maker of the

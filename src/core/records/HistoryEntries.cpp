@@ -1,5 +1,6 @@
 #include "core/records/HistoryEntries.h"
 
+#include "core/base/OwnThreads.h"
 #include "core/base/PlatformDetector.h"
 #include "core/base/PlatformDetectorDetail.h"
 #include "core/base/ResidentMemory.h"
@@ -31,8 +32,6 @@
 #include <new>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -893,17 +892,7 @@ std::vector<bool> occurringIn(const QFile &file, qint64 end, const std::vector<Q
         }
     };
     const int threads = int(std::clamp<qint64>(std::min<qint64>(QThread::idealThreadCount(), kMaxThreads), 1, blocks));
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error &) {
-            break;
-        }
-    }
-    work();
-    for (std::thread &worker : workers)
-        worker.join();
+    OwnThreads::runOnEach(threads, work);
     std::vector<bool> answer(needles.size());
     for (size_t n = 0; n < needles.size(); ++n)
         answer[n] = found[n];

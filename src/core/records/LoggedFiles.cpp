@@ -1,5 +1,7 @@
 #include "core/records/LoggedFiles.h"
 
+#include "core/base/OwnThreads.h"
+
 #include <QFile>
 #include <QThread>
 
@@ -8,9 +10,6 @@
 #include <atomic>
 #include <climits>
 #include <iterator>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include <sys/stat.h>
 
@@ -62,17 +61,7 @@ void sortKeys(std::vector<size_t> &keys)
             std::sort(keys.begin() + std::ptrdiff_t(begin), keys.begin() + std::ptrdiff_t(end[r]));
         }
     };
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < std::min(QThread::idealThreadCount(), kMaxSortThreads); ++t) {
-        try {
-            helpers.emplace_back(sortRuns);
-        } catch (const std::system_error &) {
-            break; // no thread to spare: the ones started, and this one, sort every run
-        }
-    }
-    sortRuns();
-    for (std::thread &helper : helpers)
-        helper.join();
+    OwnThreads::runOnEach(std::min(QThread::idealThreadCount(), kMaxSortThreads), sortRuns);
 }
 
 } // namespace

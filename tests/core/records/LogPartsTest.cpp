@@ -56,6 +56,8 @@ TEST(LogParts, ReadsEveryPartOnceAndFoldsThemInOrder)
                 {
                     const std::lock_guard guard(lock);
                     EXPECT_TRUE(read.insert(part.index).second) << run.what << " part " << part.index;
+                    // The parts take the slots in turn, as many as the threads and their parts ahead.
+                    EXPECT_EQ(part.slot, part.index % qsizetype(slotHolder.size())) << run.what;
                     // A slot's result is folded before another part is read into it.
                     if (slotHolder[size_t(part.slot)] >= 0)
                         overlap = true;
