@@ -117,12 +117,14 @@ constexpr qsizetype keysPerChunk = qsizetype(1) << 13;
 constexpr int maxSortThreads = 4;
 
 // Sorts the positions `rows` by the keys `keyOf` makes for them, equal keys in ascending order of
-// position, and gives each its place among the distinct keys, from 0, in `places`.
+// position, and marks in `same` each place whose key equals the one before it (the first never).
+// A byte a place, not the place's rank among the distinct keys: at a million rows that was 4 MB
+// more held through the whole sort, the open list's peak.
 // Beyond a chunk, each chunk is sorted with its keys, which are then dropped, and the chunks' orders
 // are merged holding only each chunk's next key: every key is made twice, but no more than a
 // chunk's are held.
 template <typename KeyOf>
-void sortByKeys(std::span<qint32> rows, std::span<qint32> places, const KeyOf &keyOf)
+void sortByKeys(std::span<qint32> rows, std::span<quint8> same, const KeyOf &keyOf)
 {
     std::vector<QCollatorSortKey> keys;
     // Sorts a part of `rows` in place; `keys` then holds its keys, in the part's former order,
@@ -146,12 +148,8 @@ void sortByKeys(std::span<qint32> rows, std::span<qint32> places, const KeyOf &k
     const size_t count = rows.size();
     if (count <= size_t(keysPerChunk)) {
         const std::vector<quint32> order = sortPart(rows);
-        qint32 place = 0;
-        for (size_t i = 0; i < count; ++i) {
-            if (i > 0 && keys[order[i - 1]].compare(keys[order[i]]) != 0)
-                ++place;
-            places[i] = place;
-        }
+        for (size_t i = 0; i < count; ++i)
+            same[i] = i > 0 && keys[order[i - 1]].compare(keys[order[i]]) == 0;
         return;
     }
 
@@ -198,14 +196,11 @@ void sortByKeys(std::span<qint32> rows, std::span<qint32> places, const KeyOf &k
         tree[0] = winners[1];
     }
     std::optional<QCollatorSortKey> previous;
-    qint32 place = 0;
     for (size_t at = 0; at < count; ++at) {
         const size_t winner = tree[0];
         Chunk &chunk = chunks[winner];
-        if (previous && previous->compare(*chunk.key) != 0)
-            ++place;
+        same[at] = previous && previous->compare(*chunk.key) == 0;
         rows[at] = chunked[chunk.next];
-        places[at] = place;
         previous = std::move(chunk.key);
         chunk.key.reset();
         if (++chunk.next < chunk.end)
@@ -242,15 +237,16 @@ SortOrder sortOrderByKeys(qsizetype count, const MakeKeyOf &makeKeyOf)
     SortOrder sorted;
     sorted.rows.resize(n);
     std::iota(sorted.rows.begin(), sorted.rows.end(), qint32(0));
-    std::vector<qint32> places(n);
+    const auto takeSame = [&sorted](const std::vector<quint8> &same) {
+        sorted.sameAsBefore.assign(same.begin(), same.end());
+    };
     const int threads = std::min(QThread::idealThreadCount(), maxSortThreads);
     // Buckets of about half a chunk, as an even spread of the keys would fill them.
     const size_t bucketCount = std::min<size_t>(256, n / size_t(keysPerChunk / 2));
     if (threads <= 1 || bucketCount < 4) {
-        sortByKeys(std::span<qint32>(sorted.rows), std::span<qint32>(places), makeKeyOf());
-        sorted.sameAsBefore.resize(n);
-        for (size_t i = 1; i < n; ++i)
-            sorted.sameAsBefore[i] = places[i] == places[i - 1];
+        std::vector<quint8> same(n);
+        sortByKeys(std::span<qint32>(sorted.rows), std::span<quint8>(same), makeKeyOf());
+        takeSame(same);
         return sorted;
     }
 
@@ -293,7 +289,8 @@ SortOrder sortOrderByKeys(qsizetype count, const MakeKeyOf &makeKeyOf)
         for (size_t row = 0; row < n; ++row)
             sorted.rows[next[bucketOf[row]]++] = qint32(row);
     }
-    bucketOf = {};
+    // Each position's bucket is not needed again: its bytes take the buckets' marks of equal keys.
+    std::vector<quint8> &same = bucketOf;
     const size_t buckets = starts.size() - 1;
     std::atomic<size_t> nextBucket{0};
     onThreads(threads, [&](int) {
@@ -302,16 +299,13 @@ SortOrder sortOrderByKeys(qsizetype count, const MakeKeyOf &makeKeyOf)
             const size_t size = starts[b + 1] - starts[b];
             if (size == 0)
                 continue;
-            const std::span<qint32> placesOfBucket = std::span<qint32>(places).subspan(starts[b], size);
-            sortByKeys(std::span<qint32>(sorted.rows).subspan(starts[b], size), placesOfBucket, keyOf);
+            sortByKeys(std::span<qint32>(sorted.rows).subspan(starts[b], size),
+                       std::span<quint8>(same).subspan(starts[b], size), keyOf);
         }
     });
-    // Equal keys share a bucket: a bucket's first key differs from the one before it.
-    sorted.sameAsBefore.resize(n);
-    for (size_t b = 0; b < buckets; ++b) {
-        for (size_t i = starts[b] + 1; i < starts[b + 1]; ++i)
-            sorted.sameAsBefore[i] = places[i] == places[i - 1];
-    }
+    // Equal keys share a bucket, so a bucket's first key, marked as a first, differs from the one
+    // before it.
+    takeSame(same);
     return sorted;
 }
 
