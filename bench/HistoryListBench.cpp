@@ -133,8 +133,9 @@ std::unique_ptr<HistoryTabView> openHistory(Library &library, LibraryWatcher &wa
     return view;
 }
 
-// With CORVANTIS_BENCH_TRACE set, the resident size sampled every two milliseconds until idle
-// and stamped at each step of the chain, to find what stands at the peak.
+// With CORVANTIS_BENCH_TRACE set, the resident size sampled every two milliseconds until the
+// list was used (or until idle, with CORVANTIS_BENCH_UNTIL_IDLE) and stamped at each step of the
+// chain, to find what stands at the peak.
 struct Trace
 {
     QElapsedTimer since;
@@ -214,10 +215,13 @@ int child(int argc, char **argv, const QString &home)
     const double readyMs = msSince(started);
     if (trace) {
         trace->stamp("idle");
-        trace.reset();
         if (qEnvironmentVariableIsSet("CORVANTIS_BENCH_UNTIL_IDLE"))
             return 0;
     }
+    const auto traced = [&trace](const char *what) {
+        if (trace)
+            trace->stamp(what);
+    };
     const long residentKB = statusKilobytes("VmRSS");
     std::fprintf(stderr, "peak until idle: %.1f MB\n", statusKilobytes("VmHWM") / 1024.0);
     // On a shared machine the wall clock until idle counts other processes' turns too: the
@@ -278,6 +282,7 @@ int child(int argc, char **argv, const QString &home)
     }
     key(QString());
     settle();
+    traced("typed and cleared");
     for (size_t i = 0; i < keys.size(); ++i)
         std::fprintf(stderr, "  key %zu: turn %.2f ms (model %.2f ms), answered after %.1f ms\n", i, keys[i],
                      modelShares[i], answeredIn[i]);
@@ -286,23 +291,6 @@ int child(int argc, char **argv, const QString &home)
     std::fprintf(stderr, "worst keystroke: %.2f ms, of which the model %.2f ms; worst turn while typing %.2f ms (%s)\n",
                  keys[worst], modelShares[worst], app.worstTurnMs, app.worstTurnWhat.constData());
 
-    // The filter pass alone, over the same entries, with what a search index costs at rest.
-    const long beforeIndexKB = statusKilobytes("VmRSS");
-    const HistoryFilter::Index index(model.entries(), library.originalSources().cache());
-    FreedMemory::release();
-    std::fprintf(stderr, "search index: %lld rows of %lld keep a lower-cased copy; resident size %+.1f MB\n",
-                 qlonglong(index.copiedRows()), qlonglong(index.size()),
-                 (statusKilobytes("VmRSS") - beforeIndexKB) / 1024.0);
-    std::vector<double> passes;
-    for (int i = 1; i <= 4; ++i) {
-        HistoryFilter::Query query;
-        query.searchText = QString::fromLatin1(kQuery, i);
-        QElapsedTimer timer;
-        timer.start();
-        const auto rows = HistoryFilter::filtered(model.entries(), index, query);
-        passes.push_back(msSince(timer));
-        Q_UNUSED(rows);
-    }
     QElapsedTimer titleSince;
     titleSince.start();
     app.worstTurnMs = 0;
@@ -310,6 +298,7 @@ int child(int argc, char **argv, const QString &home)
     awaitAnswer(titleSince);
     settle();
     title = std::max(title, app.worstTurnMs);
+    traced("\"Title\" answered");
     std::fprintf(stderr, "\"Title\" answered %.1f ms after the click\n", answeredIn.back());
     const double selectAll = timed([&model] { model.setAllShownChecked(true); });
     std::vector<double> pages;
@@ -319,7 +308,29 @@ int child(int argc, char **argv, const QString &home)
             bar->setValue(bar->value() + bar->pageStep());
         }));
     }
+    traced("paged");
+    trace.reset();
     const long peakKB = statusKilobytes("VmHWM");
+    // The filter pass alone, over the same entries, with what a search index costs at rest: after
+    // the peak was read, for the program never holds a second index.
+    std::vector<double> passes;
+    {
+        const long beforeIndexKB = statusKilobytes("VmRSS");
+        const HistoryFilter::Index index(model.entries(), library.originalSources().cache());
+        FreedMemory::release();
+        std::fprintf(stderr, "search index: %lld rows of %lld keep a lower-cased copy; resident size %+.1f MB\n",
+                     qlonglong(index.copiedRows()), qlonglong(index.size()),
+                     (statusKilobytes("VmRSS") - beforeIndexKB) / 1024.0);
+        for (int i = 1; i <= 4; ++i) {
+            HistoryFilter::Query query;
+            query.searchText = QString::fromLatin1(kQuery, i);
+            QElapsedTimer timer;
+            timer.start();
+            const auto rows = HistoryFilter::filtered(model.entries(), index, query);
+            passes.push_back(msSince(timer));
+            Q_UNUSED(rows);
+        }
+    }
     // The history opened again over the library already read, as a window opened after start-up:
     // until its first rows are drawn, and until it is idle.
     QElapsedTimer reopened;
