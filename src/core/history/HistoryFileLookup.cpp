@@ -140,6 +140,7 @@ Listing Listing::ofFolder(const QString &libraryFolder, Lookups lookups, const L
 
 void Listing::add(QStringView name, QStringEncoder &utf8)
 {
+    m_listed.add(name);
     const qsizetype start = m_joined.size();
     m_starts.push_back(start);
     const qsizetype room = start + utf8.requiredSpace(name.size()) + 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/FolderNames.h"
 #include "core/records/LoggedNames.h"
 #include "core/records/HistoryEntry.h"
 
@@ -59,6 +60,8 @@ public:
     // Makes a listing made for few look-ups the one Lookups::Many with `claimed` would have made,
     // for a caller that lists the folder before it knows the names its rows claim.
     void indexRuns(const LoggedNames *claimed);
+    // The names it holds, as a digest another listing's can be compared with.
+    const FolderNames &listedNames() const { return m_listed; }
     bool contains(QStringView name) const;
     // The same for a name's UTF-8, which must be valid.
     bool containsUtf8(QByteArrayView name) const;
@@ -106,6 +109,7 @@ private:
 
     QByteArray m_joined;             // every name in UTF-8 followed by '/', which no name holds
     std::vector<qsizetype> m_starts; // where each name begins in m_joined
+    FolderNames m_listed;
     Table m_names;                   // the hash of each name's UTF-8
     // With Lookups::Many: each run of letters and digits of each name, once per name. Keyed by
     // the hash, a look-up makes no text: every name it offers is tested for the whole id.

@@ -449,7 +449,10 @@ std::optional<Outcome> run(const Inputs &inputs)
     std::optional<LibraryScanMatch> match = LibraryScanMatch::list(inputs.folder);
     if (!match)
         return std::nullopt;
-    return wholeScan(inputs, *match, nullptr);
+    std::optional<Outcome> outcome = wholeScan(inputs, *match, nullptr);
+    if (outcome)
+        outcome->listedNames = match->listedNames();
+    return outcome;
 }
 
 std::optional<Outcome> run(const Inputs &inputs, LibraryScanMemory &memory)
@@ -459,9 +462,12 @@ std::optional<Outcome> run(const Inputs &inputs, LibraryScanMemory &memory)
     std::optional<LibraryScanMatch> match = LibraryScanMatch::list(inputs.folder);
     if (!match)
         return std::nullopt;
-    if (std::optional<Outcome> outcome = resumedScan(inputs, *match, memory))
-        return outcome;
-    return wholeScan(inputs, *match, &memory);
+    std::optional<Outcome> outcome = resumedScan(inputs, *match, memory);
+    if (!outcome)
+        outcome = wholeScan(inputs, *match, &memory);
+    if (outcome)
+        outcome->listedNames = match->listedNames();
+    return outcome;
 }
 
 } // namespace LibraryScan

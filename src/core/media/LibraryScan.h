@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/FolderNames.h"
 #include "core/media/LibraryIntegritySummary.h"
 #include "core/media/LoggedIndex.h"
 
@@ -51,6 +52,8 @@ struct Outcome
     // The media files nothing accounts for, in listing order, dismissed names not yet removed.
     QStringList candidates;
     LibraryIntegritySummary summary;
+    // What the folder's listing found, for another listing's user to tell whether it still stands.
+    FolderNames listedNames;
 };
 
 // Scans `inputs.folder`; none when it is not a folder that can be listed.

@@ -147,6 +147,19 @@ std::optional<LibraryScanMatch> LibraryScanMatch::list(const QString &folder)
     // media files, are not regular files).
     bool listed = true;
     while (const dirent *entry = ::readdir(dir)) {
+        const QByteArrayView name(entry->d_name, qsizetype(std::strlen(entry->d_name)));
+        if (name != QByteArrayView(".") && name != QByteArrayView("..")) {
+            if (isAscii(name)) {
+                match.m_listed.addAscii(name);
+            } else {
+                // As the program's other listings name it: Qt's leaves out a name that does not
+                // decode and encode back to its bytes.
+                const QByteArray bytes = name.toByteArray();
+                const QString decoded = QFile::decodeName(bytes);
+                if (QFile::encodeName(decoded) == bytes)
+                    match.m_listed.add(decoded);
+            }
+        }
         if (entry->d_name[0] == '.')
             continue;
         bool regular = entry->d_type == DT_REG;
@@ -155,7 +168,7 @@ std::optional<LibraryScanMatch> LibraryScanMatch::list(const QString &folder)
             regular = ::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
                 && S_ISREG(status.st_mode);
         }
-        if (regular && !match.append(QByteArrayView(entry->d_name, qsizetype(std::strlen(entry->d_name))))) {
+        if (regular && !match.append(name)) {
             listed = false;
             break;
         }

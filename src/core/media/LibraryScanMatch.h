@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/FolderNames.h"
 #include "core/media/LibraryScanTable.h"
 #include "core/media/LoggedIndex.h"
 
@@ -26,6 +27,8 @@ public:
     // folder lists them; none when it cannot be listed.
     static std::optional<LibraryScanMatch> list(const QString &folder);
 
+    // Every name the folder listed, of any kind, hidden ones included.
+    const FolderNames &listedNames() const { return m_listed; }
     qsizetype size() const { return qsizetype(m_files.size()); }
     QString name(qsizetype file) const;
     std::optional<QString> videoId(qsizetype file) const;
@@ -84,4 +87,5 @@ private:
     QHash<quint32, Span> m_longerFirsts;
     QByteArray m_beginnings;
     std::string m_buffer;
+    FolderNames m_listed;
 };

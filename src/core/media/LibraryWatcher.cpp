@@ -235,5 +235,6 @@ void LibraryWatcher::publish(const QString &folder, const LibraryScan::Outcome &
     Q_EMIT unloggedFilesChanged();
     m_summary = outcome.summary;
     m_listedSince = listedSince;
+    m_listedNames = outcome.listedNames;
     Q_EMIT integritySummaryChanged();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/FolderNames.h"
 #include "core/media/LibraryIntegritySummary.h"
 #include "core/media/LibraryScanMemory.h"
 
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class Library;
 class QFileSystemWatcher;
@@ -76,6 +78,8 @@ public:
     // When the scan whose results were published last began to list the folder: what was listed
     // after it already knows what that scan found. Before the first results, the clock's start.
     std::chrono::steady_clock::time_point listedSince() const { return m_listedSince; }
+    // What that scan's listing found; none before the first results.
+    const std::optional<FolderNames> &listedNames() const { return m_listedNames; }
 
     // Bounds each run of the media processor that reads a file's embedded address.
     void setDumpTimeLimit(std::chrono::milliseconds limit) { m_dumpLimitMs = limit.count(); }
@@ -118,4 +122,5 @@ private:
     QStringList m_unloggedFiles;
     LibraryIntegritySummary m_summary;
     std::chrono::steady_clock::time_point m_listedSince;
+    std::optional<FolderNames> m_listedNames;
 };

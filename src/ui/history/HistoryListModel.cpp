@@ -105,6 +105,7 @@ struct HistoryListModel::Prepared
     QSet<QString> sharedIds;
     QStringList labels;
     QStringList platforms;
+    std::optional<FolderNames> listedNames; // what the listing the files were found in held
 };
 
 HistoryListModel::HistoryListModel(Library &library, std::optional<QList<HistoryEntry>> demoEntries,
@@ -149,7 +150,7 @@ HistoryListModel::~HistoryListModel()
     dropPass();
     // A closing window or a tab switch destroys the list: what it holds is as large as the log.
     FreedMemory::dropOnWorker(Prepared{std::move(m_index), std::move(m_files), std::move(m_loggedNames),
-                                       std::move(m_sharedIds), std::move(m_labels), std::move(m_platforms)});
+                                       std::move(m_sharedIds), std::move(m_labels), std::move(m_platforms), std::nullopt});
     FreedMemory::dropOnWorker(std::make_tuple(std::move(m_entries), std::move(m_rows), std::move(m_spareRows),
                                               std::move(m_searchHits), std::move(m_sourceLines), std::move(m_sources),
                                               std::move(m_ahead)));
@@ -301,6 +302,8 @@ void HistoryListModel::prepare()
         m_filesListedAt = aheadServes ? ahead->listedAt
             : opening                 ? opening->listedAt
                                       : std::chrono::steady_clock::now();
+        ++m_filesListing;
+        m_filesListedNames.reset();
     }
     QPointer<HistoryListModel> self(this);
     auto future = aheadServes ? ahead->prepared
@@ -311,9 +314,12 @@ void HistoryListModel::prepare()
         FreedMemory::dropOnWorker(std::move(*ahead));
     // On a later turn even when what was prepared ahead is done: taken in here, it would reach
     // the list inside its own load, and its signals before anyone connected to a new list.
-    LaterTurn::handBack(std::move(future), [self, generation](std::shared_ptr<Prepared> prepared) {
-        if (self && generation == self->m_generation)
+    LaterTurn::handBack(std::move(future), [self, generation, listing = m_filesListing, folder](std::shared_ptr<Prepared> prepared) {
+        if (self && generation == self->m_generation) {
+            if (prepared->listedNames && listing == self->m_filesListing)
+                self->m_filesListedNames = ListedFolder{folder, *prepared->listedNames};
             self->applyPrepared(std::move(prepared));
+        }
         else // a newer load is on its way, or the list is gone: as large as the log, freed elsewhere
             FreedMemory::dropOnWorker(std::move(*prepared));
     });
@@ -400,6 +406,7 @@ std::shared_ptr<HistoryListModel::Prepared> HistoryListModel::prepared(EntryStor
         // A listing made before the names leaves only its id search's table to make now.
         HistoryFileLookup::Listing listing =
             listed.isValid() ? listed.takeResult() : HistoryFileLookup::Listing::ofFolder(folder);
+        prepared->listedNames = listing.listedNames();
         listing.indexRuns(&prepared->loggedNames);
         prepared->files = filesOf(entries, folder, std::move(listing), prepared->loggedNames,
                                   [&board](std::shared_ptr<FileLookUpParts> parts) { board.post(std::move(parts)); });
@@ -470,7 +477,8 @@ void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
                                        std::exchange(m_loggedNames, std::move(prepared->loggedNames)),
                                        std::exchange(m_sharedIds, std::move(prepared->sharedIds)),
                                        std::exchange(m_labels, std::move(prepared->labels)),
-                                       std::exchange(m_platforms, std::move(prepared->platforms))});
+                                       std::exchange(m_platforms, std::move(prepared->platforms)),
+                                       std::nullopt});
     // A part's rows are not looked for: none shows as missing meanwhile.
     m_filesReady = !m_partial;
     refilter();
@@ -1126,20 +1134,28 @@ void HistoryListModel::refreshFiles()
     }
     const quint64 generation = m_generation;
     m_filesListedAt = std::chrono::steady_clock::now();
+    const quint64 listing = ++m_filesListing;
+    m_filesListedNames.reset();
     QPointer<HistoryListModel> self(this);
-    QFuture<FoundFiles> listed = QtConcurrent::run(WorkPool::instance(), [entries = m_entries, folder = m_library.folder(), names = m_loggedNames] {
-        FoundFiles files = filesOf(
-            entries, folder,
-            HistoryFileLookup::Listing::ofFolder(folder, HistoryFileLookup::Listing::Lookups::Many, &names), names);
-        FreedMemory::release();
-        return files;
-    });
-    LaterTurn::handBack(std::move(listed), [self, generation](FoundFiles files) {
+    const QString folder = m_library.folder();
+    QFuture<std::pair<FoundFiles, FolderNames>> listed =
+        QtConcurrent::run(WorkPool::instance(), [entries = m_entries, folder, names = m_loggedNames] {
+            HistoryFileLookup::Listing listing =
+                HistoryFileLookup::Listing::ofFolder(folder, HistoryFileLookup::Listing::Lookups::Many, &names);
+            const FolderNames listedNames = listing.listedNames();
+            FoundFiles files = filesOf(entries, folder, std::move(listing), names);
+            FreedMemory::release();
+            return std::pair(std::move(files), listedNames);
+        });
+    LaterTurn::handBack(std::move(listed), [self, generation, listing, folder](std::pair<FoundFiles, FolderNames> found) {
+        auto &[files, listedNames] = found;
         // Entries read since, or a prepare started since, bring their own.
         if (!self || generation != self->m_generation) {
             FreedMemory::dropOnWorker(std::move(files));
             return;
         }
+        if (listing == self->m_filesListing)
+            self->m_filesListedNames = ListedFolder{folder, listedNames};
         self->takeFiles(std::move(files));
         if (!self->m_rows.isEmpty())
             Q_EMIT self->dataChanged(self->index(0), self->index(int(self->m_rows.size()) - 1),
@@ -1148,10 +1164,18 @@ void HistoryListModel::refreshFiles()
     });
 }
 
-void HistoryListModel::refreshFilesUnlessListedSince(std::chrono::steady_clock::time_point since)
+void HistoryListModel::refreshFilesUnlessListedSince(std::chrono::steady_clock::time_point since, const QString &folder,
+                                                     const std::optional<FolderNames> &names)
 {
-    if (!m_filesListedAt || *m_filesListedAt < since)
-        refreshFiles();
+    if (m_filesListedAt && *m_filesListedAt >= since)
+        return;
+    // The scan found the names the rows' files were found among: its listing tells nothing new.
+    // The list's first listing is made as it opens, before the library watcher's first scan lists
+    // the folder: at a million rows, looking for every file again only for that took a hundred
+    // thousand files listed and looked up once more.
+    if (names && m_filesListedNames && m_filesListedNames->folder == folder && m_filesListedNames->names == *names)
+        return;
+    refreshFiles();
 }
 
 std::optional<QString> HistoryListModel::resolvedFile(const QUuid &id) const

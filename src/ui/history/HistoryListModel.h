@@ -171,9 +171,11 @@ public:
     // Lists the library folder again for every entry, off this thread: a file moved, renamed or
     // deleted while the window is open.
     void refreshFiles();
-    // refreshFiles(), unless a listing for the rows began at `since` or later: what a scan of the
-    // folder that began then found, the rows know already.
-    void refreshFilesUnlessListedSince(std::chrono::steady_clock::time_point since);
+    // refreshFiles(), unless a listing for the rows began at `since` or later, or the rows' last
+    // listing found `names` in `folder`: what a scan of the folder that began then found, the rows
+    // know already.
+    void refreshFilesUnlessListedSince(std::chrono::steady_clock::time_point since, const QString &folder = {},
+                                       const std::optional<FolderNames> &names = std::nullopt);
     // The listing of the library folder begun as the list opened, until a look for the files
     // takes it or lets it go; none otherwise. For tests.
     QFuture<void> openingListingForTesting() const
@@ -336,4 +338,13 @@ private:
     std::optional<OpeningListing> m_openingListing;
     // When the latest look for the whole list's files was asked, before it lists the folder.
     std::optional<std::chrono::steady_clock::time_point> m_filesListedAt;
+    // Each look for the whole list's files, numbered as asked; what the latest found, once it is
+    // taken in (none while it runs: a scan's listing may have met the folder before or after it).
+    quint64 m_filesListing = 0;
+    struct ListedFolder
+    {
+        QString folder;
+        FolderNames names;
+    };
+    std::optional<ListedFolder> m_filesListedNames;
 };

@@ -88,10 +88,12 @@ HistoryTabPresenter::HistoryTabPresenter(const WindowServices &services, History
     });
     // The watcher scans after every change at the folder's top level (a file moved, renamed or
     // deleted): the rows' files are listed again, so that no row offers a file that is gone.
-    // Not after a scan that began before the list last listed the folder, as its first scan
-    // mostly does: at a million rows that listed a hundred thousand files again for nothing.
-    connect(&m_watcher, &LibraryWatcher::integritySummaryChanged, m_list,
-            [this] { m_list->refreshFilesUnlessListedSince(m_watcher.listedSince()); });
+    // Not after a scan that began before the list last listed the folder, nor after one that
+    // found the names that listing found: at a million rows that listed a hundred thousand files
+    // again for nothing.
+    connect(&m_watcher, &LibraryWatcher::integritySummaryChanged, m_list, [this] {
+        m_list->refreshFilesUnlessListedSince(m_watcher.listedSince(), m_watcher.watchedDir(), m_watcher.listedNames());
+    });
     // The proxies folder sits at that top level too: deleted from the settings, its files must
     // leave the rows' badges and ready lines.
     connect(&m_watcher, &LibraryWatcher::integritySummaryChanged, this, &HistoryTabPresenter::refreshProxyFileURLs);

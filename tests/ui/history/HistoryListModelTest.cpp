@@ -6,6 +6,7 @@
 
 #include "core/base/Defaults.h"
 #include "core/base/WorkPool.h"
+#include "core/media/LibraryScanMatch.h"
 #include "core/media/LibraryWatcher.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/HistoryEntries.h"
@@ -923,6 +924,36 @@ TEST_F(HistoryListModelTest, AScanThatBeganBeforeTheListsListingListsNothingAgai
     model.refreshFilesUnlessListedSince(std::chrono::steady_clock::now());
     ASSERT_TRUE(waitFor([&resolved] { return resolved.count() == 2; }));
     EXPECT_TRUE(fileOfAlpha().endsWith(QLatin1String("/alpha.mp4")));
+}
+
+// Nor does a scan that began later but found the names the rows' last listing found, in the same
+// folder (the watcher's first scan lists after the list's opening listing, as a rule).
+TEST_F(HistoryListModelTest, AScanThatFoundTheNamesTheListFoundListsNothingAgain)
+{
+    HistoryListModel model(*m_library);
+    QSignalSpy resolved(&model, &HistoryListModel::filesResolved);
+    ASSERT_TRUE(waitFor([&resolved] { return resolved.count() == 1; }));
+    const QString folder = m_library->folder();
+    const auto scanned = [&folder] { return LibraryScanMatch::list(folder)->listedNames(); };
+    const auto nothingResolved = [&resolved](qsizetype count) {
+        WorkPool::waitForDone();
+        QCoreApplication::processEvents();
+        return resolved.count() == count;
+    };
+
+    model.refreshFilesUnlessListedSince(std::chrono::steady_clock::now(), folder, scanned());
+    EXPECT_TRUE(nothingResolved(1));
+    // The same names in another folder say nothing of this one.
+    model.refreshFilesUnlessListedSince(std::chrono::steady_clock::now(), folder + QStringLiteral("/elsewhere"), scanned());
+    ASSERT_TRUE(waitFor([&resolved] { return resolved.count() == 2; }));
+    model.refreshFilesUnlessListedSince(std::chrono::steady_clock::now(), folder, scanned());
+    EXPECT_TRUE(nothingResolved(2));
+
+    writeFile(folder + QStringLiteral("/alpha.mp4"), "x");
+    model.refreshFilesUnlessListedSince(std::chrono::steady_clock::now(), folder, scanned());
+    ASSERT_TRUE(waitFor([&resolved] { return resolved.count() == 3; }));
+    const int alpha = int(shownTitles(model).indexOf(QStringLiteral("Alpha")));
+    EXPECT_TRUE(model.index(alpha).data(HistoryListModel::FilePathRole).toString().endsWith(QLatin1String("/alpha.mp4")));
 }
 
 TEST_F(HistoryListModelTest, AShorterLogReadDuringASearchShowsNoStaleRow)
