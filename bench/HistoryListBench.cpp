@@ -383,14 +383,26 @@ int split(int argc, char **argv, const QString &home)
         const double held = heldMB();
         const long resident = statusKilobytes("VmRSS");
         restartPeak();
+        // What is allocated at most, sampled: a peak of the resident size far above it is memory
+        // freed but not given back, rather than memory in use.
+        std::atomic<bool> made{false};
+        std::atomic<double> heldPeak{held};
+        std::thread sampler([&made, &heldPeak] {
+            while (!made.load()) {
+                heldPeak.store(std::max(heldPeak.load(), heldMB()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
         QElapsedTimer timer;
         timer.start();
         make();
         const double ms = msSince(timer);
+        made.store(true);
+        sampler.join();
         const long peak = statusKilobytes("VmHWM");
         FreedMemory::release();
-        std::fprintf(stderr, "  %-34s keeps %7.1f MB, peak %+7.1f MB over the resident size, %7.0f ms\n", what,
-                     heldMB() - held, (peak - resident) / 1024.0, ms);
+        std::fprintf(stderr, "  %-34s keeps %7.1f MB, peak %+7.1f MB over the resident size (in use %+7.1f MB), %7.0f ms\n",
+                     what, heldMB() - held, (peak - resident) / 1024.0, heldPeak.load() - held, ms);
     };
     std::optional<HistoryFilter::Index> index;
     step("search index", [&] { index.emplace(entries, sources); });
