@@ -160,42 +160,83 @@ QUtf8StringView Listing::nameAt(qsizetype index) const
     return QUtf8StringView(m_joined.constData() + start, end - start - 1);
 }
 
+namespace {
+
+static_assert(sizeof(size_t) == 8, "a claimed name is known by a hash of 64 bits");
+
+// Seeded for the process: names that collide would have to be chosen for this run.
+quint64 claimedHashOf(QByteArrayView utf8)
+{
+    return quint64(qHash(utf8, QHashSeed::globalSeed()));
+}
+
+} // namespace
+
 void Listing::index(Lookups lookups, const LoggedNames *claimed)
 {
     if (count() > qsizetype(std::numeric_limits<quint32>::max()))
         qFatal("a folder listing of more than 2^32 names");
+    indexNames();
+    if (lookups == Lookups::Many)
+        indexRuns(claimed);
+}
+
+void Listing::indexNames()
+{
+    m_names = {};
     m_names.entries.reserve(size_t(count()));
     for (qsizetype i = 0; i < count(); ++i) {
         const QUtf8StringView name = nameAt(i);
         m_names.entries.push_back({hashOf(QByteArrayView(name.data(), name.size())), quint32(i)});
     }
     m_names.finish();
-    if (lookups == Lookups::Many)
-        indexRuns(claimed);
+}
+
+void Listing::dropClaimedTexts(const LoggedNames &claimed)
+{
+    std::vector<bool> kept(static_cast<size_t>(count()));
+    qsizetype keptBytes = 0;
+    for (qsizetype i = 0; i < count(); ++i) {
+        const QUtf8StringView name = nameAt(i);
+        kept[size_t(i)] = !claimed.containsUtf8(QByteArrayView(name.data(), name.size()));
+        if (kept[size_t(i)])
+            keptBytes += name.size() + 1;
+    }
+    QByteArray joined;
+    joined.reserve(keptBytes);
+    std::vector<qsizetype> starts;
+    for (qsizetype i = 0; i < count(); ++i) {
+        const QUtf8StringView name = nameAt(i);
+        if (kept[size_t(i)]) {
+            starts.push_back(joined.size());
+            joined.append(name.data(), name.size());
+            joined.append('/');
+        } else {
+            const quint64 hash = claimedHashOf(QByteArrayView(name.data(), name.size()));
+            m_claimed.entries.push_back({quint32(hash >> 32), quint32(hash)});
+        }
+    }
+    m_claimed.finish();
+    m_joined = std::move(joined);
+    m_starts = std::move(starts);
+    indexNames();
 }
 
 void Listing::indexRuns(const LoggedNames *claimed)
 {
     Q_ASSERT(!m_runsIndexed);
     m_runsIndexed = true;
+    if (claimed)
+        dropClaimedTexts(*claimed);
     QString name; // one buffer for every name decoded
-    std::vector<bool> indexed(size_t(count()), true);
-    if (claimed) {
-        for (qsizetype i = 0; i < count(); ++i)
-            indexed[size_t(i)] = !claimed->containsUtf8(QByteArrayView(nameAt(i).data(), nameAt(i).size()));
-    }
     // Counted first, so that the table is made at its size rather than grown by doubling.
     size_t runs = 0;
-    for (qsizetype i = 0; i < count(); ++i) {
-        if (indexed[size_t(i)])
-            forEachRun(decoded(nameAt(i), name), [&runs](QStringView) { ++runs; });
-    }
+    for (qsizetype i = 0; i < count(); ++i)
+        forEachRun(decoded(nameAt(i), name), [&runs](QStringView) { ++runs; });
     m_runs.entries.reserve(runs);
     for (qsizetype i = 0; i < count(); ++i) {
-        if (indexed[size_t(i)]) {
-            forEachRun(decoded(nameAt(i), name),
-                       [&](QStringView run) { m_runs.entries.push_back({hashOf(run), quint32(i)}); });
-        }
+        forEachRun(decoded(nameAt(i), name),
+                   [&](QStringView run) { m_runs.entries.push_back({hashOf(run), quint32(i)}); });
     }
     m_runs.finish();
 }
@@ -231,15 +272,17 @@ bool Listing::contains(QStringView name) const
     Utf8Text::Room room;
     // A text no listed name can be (a lone surrogate) matches none.
     const std::optional<QByteArrayView> utf8 = Utf8Text::of(name, room);
-    if (!utf8)
-        return false;
-    const auto [first, last] = m_names.holdersOf(hashOf(*utf8));
-    return std::any_of(first, last,
-                       [this, name](const Hashed &entry) { return QAnyStringView::equal(nameAt(entry.name), name); });
+    return utf8 && containsUtf8(*utf8);
 }
 
 bool Listing::containsUtf8(QByteArrayView name) const
 {
+    if (!m_claimed.entries.empty()) {
+        const quint64 hash = claimedHashOf(name);
+        const auto [first, last] = m_claimed.holdersOf(quint32(hash >> 32));
+        if (std::any_of(first, last, [lower = quint32(hash)](const Hashed &entry) { return entry.name == lower; }))
+            return true;
+    }
     const auto [first, last] = m_names.holdersOf(hashOf(name));
     return std::any_of(first, last, [this, name](const Hashed &entry) {
         const QUtf8StringView listed = nameAt(entry.name);

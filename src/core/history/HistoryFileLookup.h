@@ -51,7 +51,10 @@ public:
     // a library (a scan of every name per entry grew with the entries times the files).
     // With `claimed` (Many only), the names it holds are left out of the runs: an id search never
     // offers a name that a log row claims, so the look-ups, which pass the same names as excluded,
-    // answer as before, and a library whose files are all present indexes almost nothing.
+    // answer as before, and a library whose files are all present indexes almost nothing. Their
+    // texts go too: such a name is only ever asked whether it is listed, which a hash of 64 bits
+    // answers (wrongly, for a name not listed, about once in 2^64 tries). At a million rows the
+    // names of the files present were 7 MB held beside the look-ups of every entry.
     enum class Lookups { Few, Many };
     explicit Listing(QStringList names, Lookups lookups = Lookups::Few, const LoggedNames *claimed = nullptr);
     // The listing of listFolder(), made without a list of the names in between.
@@ -72,6 +75,9 @@ public:
 private:
     Listing() = default;
     void add(QStringView name, QStringEncoder &utf8);
+    // Keeps the names of `claimed` by their hashes alone (see Lookups); m_names is made again.
+    void dropClaimedTexts(const LoggedNames &claimed);
+    void indexNames();
     // Makes the look-up tables once every name was added.
     void index(Lookups lookups, const LoggedNames *claimed);
     qsizetype count() const { return qsizetype(m_starts.size()); }
@@ -111,6 +117,8 @@ private:
     std::vector<qsizetype> m_starts; // where each name begins in m_joined
     FolderNames m_listed;
     Table m_names;                   // the hash of each name's UTF-8
+    // A claimed name's hash of 64 bits, its upper half as the hash and its lower as the "name".
+    Table m_claimed;
     // With Lookups::Many: each run of letters and digits of each name, once per name. Keyed by
     // the hash, a look-up makes no text: every name it offers is tested for the whole id.
     bool m_runsIndexed = false;

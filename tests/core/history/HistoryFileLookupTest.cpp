@@ -187,4 +187,26 @@ TEST(HistoryFileLookupTest, AListingHoldsEachNameWholeAndNothingElse)
     }
     EXPECT_FALSE(HistoryFileLookup::Listing({}, HistoryFileLookup::Listing::Lookups::Many).contains(QString()));
     EXPECT_FALSE(HistoryFileLookup::Listing({}, HistoryFileLookup::Listing::Lookups::Many).firstHoldingToken(QStringLiteral("a")));
+
+    // Names the rows claim are kept without their texts: each is still listed, and the id search,
+    // asked with the same names excluded, answers as a listing that kept them all.
+    const LoggedNames claimed{QStringLiteral("clip.mp4"), QStringLiteral("a"), QStringLiteral("Zürich [tag9].mp4"),
+                              QString::fromUtf8("\xF0\x9F\x8E\xB5 Песня [ж7].mp3"), QStringLiteral("not listed.mp4")};
+    const HistoryFileLookup::Listing whole(names, HistoryFileLookup::Listing::Lookups::Many);
+    std::vector<HistoryFileLookup::Listing> withoutClaimed;
+    withoutClaimed.push_back(HistoryFileLookup::Listing(names, HistoryFileLookup::Listing::Lookups::Many, &claimed));
+    withoutClaimed.push_back(HistoryFileLookup::Listing::ofFolder(root.path()));
+    withoutClaimed.back().indexRuns(&claimed);
+    for (const auto &listing : withoutClaimed) {
+        for (const Case &c : cases) {
+            EXPECT_EQ(listing.contains(QString::fromUtf8(c.name)), c.listed) << c.name;
+            EXPECT_EQ(listing.containsUtf8(c.name), c.listed) << c.name;
+        }
+        EXPECT_FALSE(listing.contains(QStringLiteral("not listed.mp4")));
+        for (const char *id : {"x", "tag9", "id7", "\xD0\xB6\x37", "clip", "mp4", "part", "a"}) {
+            const QString text = QString::fromUtf8(id);
+            EXPECT_EQ(listing.firstHoldingToken(text, claimed), whole.firstHoldingToken(text, claimed)) << id;
+        }
+        EXPECT_EQ(listing.firstHoldingToken(QStringLiteral("clip"), claimed), QStringLiteral("clip.mp4.part"));
+    }
 }
