@@ -23,8 +23,16 @@ public:
     }
     ~HeldWorkers()
     {
-        m_release.release(m_count);
+        m_release.release(m_count - m_released);
         WorkPool::waitForDone();
+    }
+    // Lets one thread go, to the work asked of the pool first.
+    void releaseOne()
+    {
+        if (m_released < m_count) {
+            ++m_released;
+            m_release.release();
+        }
     }
     HeldWorkers(const HeldWorkers &) = delete;
     HeldWorkers &operator=(const HeldWorkers &) = delete;
@@ -33,6 +41,7 @@ public:
 
 private:
     const int m_count;
+    int m_released = 0;
     QSemaphore m_started;
     QSemaphore m_release;
 };

@@ -131,6 +131,17 @@ HistoryListModel::HistoryListModel(Library &library, std::optional<QList<History
     prepareAhead();
 }
 
+namespace {
+
+QFuture<std::shared_ptr<const HistoryFilter::SortOrder>> dateOrderOf(const EntryStore &entries)
+{
+    return QtConcurrent::run(WorkPool::instance(), [entries] {
+        return std::make_shared<const HistoryFilter::SortOrder>(HistoryFilter::dateOrder(entries));
+    });
+}
+
+} // namespace
+
 void HistoryListModel::takeLibraryEntries()
 {
     if (m_library.entriesReady()) {
@@ -197,9 +208,16 @@ void HistoryListModel::takeEntries(EntryStore fresh, bool partial)
         setIndex(std::make_shared<const HistoryFilter::Index>());
     m_filesReady = false;
     m_dateOrder.reset();
+    // The rows wait for their date order: it is asked for before the preparation, whose parts
+    // could otherwise take every worker first (on two cores a list opened over a library already
+    // read showed its rows after the file search, a second later), unless the preparation made
+    // ahead brings one.
+    const bool byDateFirst = m_index->size() != m_entries.size() && m_entries.size() > sortedHereAtMost;
+    const bool orderAhead = !m_partial && !m_awaitingSources && m_ahead && aheadServes(*m_ahead);
+    QFuture<DateOrder> dateOrder = byDateFirst && !orderAhead ? dateOrderOf(m_entries) : QFuture<DateOrder>();
     prepare();
-    if (m_index->size() != m_entries.size() && m_entries.size() > sortedHereAtMost)
-        orderByDate(std::exchange(m_aheadDateOrder, {}));
+    if (byDateFirst)
+        orderByDate(dateOrder.isValid() ? std::move(dateOrder) : std::exchange(m_aheadDateOrder, {}));
     m_aheadDateOrder = {};
     refilter();
     if (partial != wasPartial)
@@ -231,17 +249,6 @@ void HistoryListModel::takeSources()
         self->prepareAfterCurrent();
     });
 }
-
-namespace {
-
-QFuture<std::shared_ptr<const HistoryFilter::SortOrder>> dateOrderOf(const EntryStore &entries)
-{
-    return QtConcurrent::run(WorkPool::instance(), [entries] {
-        return std::make_shared<const HistoryFilter::SortOrder>(HistoryFilter::dateOrder(entries));
-    });
-}
-
-} // namespace
 
 void HistoryListModel::orderByDate(QFuture<DateOrder> made)
 {
@@ -294,8 +301,7 @@ void HistoryListModel::prepare()
     // What was prepared ahead of the library's look-ups serves when it was made of these very
     // entries, as this would make it: the whole list, no label set here, the same sources and folder.
     std::optional<Ahead> ahead = m_partial ? std::nullopt : std::exchange(m_ahead, std::nullopt);
-    const bool aheadServes = ahead && m_edited.isEmpty() && ahead->entries.size() == m_entries.size()
-        && ahead->entries.sharesRowsWith(m_entries) && ahead->folder == folder && ahead->sources == sources;
+    const bool aheadServes = ahead && this->aheadServes(*ahead);
     m_aheadDateOrder = aheadServes ? std::move(ahead->dateOrder) : QFuture<DateOrder>();
     std::optional<OpeningListing> opening = findFiles && !aheadServes ? takeOpeningListing(folder) : std::nullopt;
     if (findFiles) {
@@ -427,6 +433,12 @@ std::shared_ptr<HistoryListModel::Prepared> HistoryListModel::prepared(EntryStor
     // allocator would keep it for this worker, resident, while the list stays open.
     FreedMemory::release();
     return prepared;
+}
+
+bool HistoryListModel::aheadServes(const Ahead &ahead) const
+{
+    return m_edited.isEmpty() && ahead.entries.size() == m_entries.size() && ahead.entries.sharesRowsWith(m_entries)
+        && ahead.folder == m_library.folder() && ahead.sources == m_sources;
 }
 
 void HistoryListModel::prepareAhead()

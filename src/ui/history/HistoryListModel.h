@@ -326,6 +326,9 @@ private:
         std::chrono::steady_clock::time_point listedAt; // when its look for the files was asked
     };
     std::optional<Ahead> m_ahead;
+    // Whether what was prepared ahead was made of the list's entries as prepare() would make it:
+    // the whole list, no label set here, the same sources and folder.
+    bool aheadServes(const Ahead &ahead) const;
     // The library folder listed as the list opened, and what says whether it serves: the log's
     // stamp when the listing began.
     struct OpeningListing

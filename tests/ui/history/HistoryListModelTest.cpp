@@ -415,6 +415,29 @@ TEST_F(HistoryListModelTest, ALongListShownByDateIsAnsweredWhenItsIndexArrives)
     EXPECT_EQ(model.entryAt(count - 1).title, QStringLiteral("t20499"));
 }
 
+// A long list's rows wait for their date order alone: it is asked of the workers before the list's
+// preparation, which would otherwise take the only free worker first (its parts too), and the rows
+// would show only once the whole preparation was made.
+TEST_F(HistoryListModelTest, ALongListsDateOrderGoesToTheWorkersBeforeItsPreparation)
+{
+    constexpr int count = 20500;
+    HeldWorkers held;
+    HistoryListModel model(*m_library, minuteByMinute(count, 5));
+    std::optional<bool> answeringWhenPrepared;
+    std::optional<int> rowsWhenPrepared;
+    QObject::connect(&model, &HistoryListModel::filesResolved, &model, [&] {
+        answeringWhenPrepared = model.answering();
+        rowsWhenPrepared = model.rowCount();
+    });
+    held.releaseOne();
+    ASSERT_TRUE(waitFor([&model] { return model.rowCount() == count; }));
+    EXPECT_FALSE(rowsWhenPrepared.has_value());
+    EXPECT_EQ(model.entryAt(0).title, QStringLiteral("t20499"));
+    // The preparation follows on the same worker; its index takes the rows shown by date as its answer.
+    ASSERT_TRUE(waitFor([&answeringWhenPrepared] { return answeringWhenPrepared.has_value(); }));
+    EXPECT_FALSE(*answeringWhenPrepared);
+}
+
 // The library folder is listed as the list opens, beside the library's first read, and that
 // listing serves while the log stands as it stood when the listing began: a row logged since may
 // name a file that came after it. It counts as made when it began, for the scans that come later.
