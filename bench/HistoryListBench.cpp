@@ -390,7 +390,8 @@ int split(int argc, char **argv, const QString &home)
         std::thread sampler([&made, &heldPeak] {
             while (!made.load()) {
                 heldPeak.store(std::max(heldPeak.load(), heldMB()));
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                // Not oftener: each look walks the allocator's lists under its locks.
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });
         QElapsedTimer timer;

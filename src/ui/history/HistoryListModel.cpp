@@ -452,13 +452,14 @@ void HistoryListModel::prepareAhead()
     std::optional<OpeningListing> opening = takeOpeningListing(ahead.folder);
     if (opening)
         ahead.listedAt = opening->listedAt;
+    // The rows by date are shown from it as soon as the list takes the entries: asked for first,
+    // as takeEntries() does, so that the preparation's parts do not take the workers before it.
+    if (entries.size() > sortedHereAtMost)
+        ahead.dateOrder = dateOrderOf(ahead.entries);
     // The files are looked for among the names the library is making for its look-ups.
     ahead.prepared = QtConcurrent::run(WorkPool::instance(), &HistoryListModel::prepared, ahead.entries, QHash<QUuid, HistoryEntry>(),
                                        ahead.sources, ahead.folder, true, m_library.unindexedFileNames(),
                                        opening ? opening->listing : QFuture<HistoryFileLookup::Listing>());
-    // The rows by date are shown from it as soon as the list takes the entries.
-    if (entries.size() > sortedHereAtMost)
-        ahead.dateOrder = dateOrderOf(ahead.entries);
     if (m_ahead)
         FreedMemory::dropOnWorker(std::move(*m_ahead));
     m_ahead = std::move(ahead);
