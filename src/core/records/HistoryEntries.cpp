@@ -90,9 +90,30 @@ QByteArrayView addressStart(QByteArrayView url)
     return url.first(end);
 }
 
-// The UTF-8 of derivePlatform for the address whose UTF-8 is `url`.
+// The platform shown for `host`, lower case, as a parse of its address gives it.
+QString platformOfHost(QString host)
+{
+    if (host.startsWith(QLatin1String("www.")))
+        host.remove(0, 4);
+
+    if (auto brand = PlatformDetector::brandOfHost(host))
+        return *brand;
+
+    if (host.contains(QLatin1String("twitter.com")) || host == QLatin1String("x.com"))
+        return QStringLiteral("X/Twitter");
+
+    return PlatformDetector::detail::upperFirst(host.section(QLatin1Char('.'), 0, 0));
+}
+
+// The UTF-8 of derivePlatform for the address whose UTF-8 is `url`. A plain host, as nearly every
+// address has, is read from the bytes as they stand: decoding and parsing each site's address took
+// a sixth of a short log's load.
 QByteArray platformUtf8(QByteArrayView url)
 {
+    if (url.startsWith("http")) {
+        if (const auto host = PlatformDetector::plainHost(url))
+            return platformOfHost(QString::fromLatin1(*host).toLower()).toUtf8();
+    }
     return derivePlatform(CSVLogger::detail::decodeField(url)).toUtf8();
 }
 
@@ -1021,20 +1042,13 @@ QString derivePlatform(const QString &url)
         return QStringLiteral("Other");
     }
 
+    // A plain host is the one the parse finds, but for its case.
+    if (const auto host = PlatformDetector::plainHost(QStringView(url)))
+        return platformOfHost(host->toString().toLower());
     const auto address = PlatformDetector::detail::webAddress(url);
     if (!address)
         return QStringLiteral("Other");
-    QString host = address->host().toLower();
-    if (host.startsWith(QLatin1String("www.")))
-        host.remove(0, 4);
-
-    if (auto brand = PlatformDetector::brandOfHost(host))
-        return *brand;
-
-    if (host.contains(QLatin1String("twitter.com")) || host == QLatin1String("x.com"))
-        return QStringLiteral("X/Twitter");
-
-    return PlatformDetector::detail::upperFirst(host.section(QLatin1Char('.'), 0, 0));
+    return platformOfHost(address->host().toLower());
 }
 
 bool keepIds(EntryStore &fresh, const EntryStore &previous)
