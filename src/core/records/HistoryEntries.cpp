@@ -499,8 +499,9 @@ struct LoadedPart
 class PartReader
 {
 public:
-    PartReader(bool wantLogged, bool wantLabels, SharedPlatforms *platforms = nullptr)
-        : wantLogged_(wantLogged), wantLabels_(wantLabels), platforms_(platforms)
+    // `bytes`: about how many of the log's bytes it will read, over all its parts.
+    PartReader(qint64 bytes, bool wantLogged, bool wantLabels, SharedPlatforms *platforms = nullptr)
+        : wantLogged_(wantLogged), wantLabels_(wantLabels), platforms_(platforms), slabs_(qsizetype(bytes))
     {
     }
 
@@ -651,7 +652,7 @@ void takeGathered(Readers &&readers, LoggedFiles *logged, QSet<QString> *labels)
 EntryStore loadInOrder(const QFile &file, qint64 size, qsizetype expected, LoggedFiles *logged,
                                 QSet<QString> *labels, qint64 from = 0)
 {
-    PartReader reader(logged != nullptr, labels != nullptr);
+    PartReader reader(size - from, logged != nullptr, labels != nullptr);
     Assembly assembly(expected);
     bool sawLine = from > 0;
     std::vector<size_t> nameHashes; // one buffer from part to part
@@ -692,7 +693,7 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
         [&](int worker, const LogParts::Part &at) {
             std::optional<PartReader> &reader = readers[size_t(worker)];
             if (!reader)
-                reader.emplace(logged != nullptr, labels != nullptr, &platforms);
+                reader.emplace(size / threads, logged != nullptr, labels != nullptr, &platforms);
             // A part after the first is never given the header: the first part must hold a line
             // that is not blank, or the log is read in order instead.
             LoadedPart &part = parts[size_t(at.slot)];
@@ -942,7 +943,7 @@ EntryStore loadNewestEntriesFrom(const QString &path, qint64 bytes)
     if (size <= bytes)
         return loadInOrder(file, size, entryBound(CSVLogger::detail::countLines(path), size), nullptr, nullptr);
     const qint64 from = rowStartFrom(file, size - bytes, size);
-    PartReader reader(false, false);
+    PartReader reader(size - from, false, false);
     LoadedPart part;
     reader.read(file, from, -1, false, part);
     if (!part.read)

@@ -67,7 +67,15 @@ void unmapSlab(void *base)
     munmap(base, size_t(TextSlabs::kSlabBytes));
 }
 
+// A reader that expects this much takes large pages from its first slab on. Fresh small pages
+// cost a fault and a change of the address space each, which in a new process took as long as
+// writing the texts; a large page is one, and what its reader does not fill is given back when
+// the reader ends.
+constexpr qsizetype kLargeFirstFrom = TextSlabs::kSlabBytes / 4;
+
 } // namespace
+
+TextSlabs::TextSlabs(qsizetype expected) : m_largeFirst(expected >= kLargeFirstFrom) {}
 
 TextSlabs::~TextSlabs()
 {
@@ -86,9 +94,9 @@ TextSlabs::Piece TextSlabs::carve(qsizetype bytes)
     if (bytes <= 0 || bytes > kSlabBytes)
         return {};
     if (!m_base || kSlabBytes - m_carved < bytes) {
-        // A reader's first slab is small pages: a read of a few rows then holds a few pages, not
-        // a large page; a read that fills it goes on to large ones.
-        const bool large = m_slab != nullptr;
+        // The first slab of a short read is small pages: a read of a few rows then holds a few
+        // pages, not a large page; a read that fills it goes on to large ones.
+        const bool large = m_slab != nullptr || m_largeFirst;
         char *base = mapSlab(large);
         if (!base)
             return {};
