@@ -102,7 +102,9 @@ QString platformOfHost(QString host)
     if (host.contains(QLatin1String("twitter.com")) || host == QLatin1String("x.com"))
         return QStringLiteral("X/Twitter");
 
-    return PlatformDetector::detail::upperFirst(host.section(QLatin1Char('.'), 0, 0));
+    // The text before the first dot, as section() gives it, without splitting the whole host.
+    const qsizetype dot = host.indexOf(QLatin1Char('.'));
+    return PlatformDetector::detail::upperFirst(dot < 0 ? host : host.first(dot));
 }
 
 // The UTF-8 of derivePlatform for the address whose UTF-8 is `url`. A plain host, as nearly every
