@@ -718,9 +718,11 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
     if (!whole)
         return std::nullopt;
     // The logged files' keys are sorted while the fold ends (the rows it drops leave their blocks):
-    // one after the other they were the read's last tenth, on this thread alone.
-    QFuture<void> gathered =
-        QtConcurrent::run(WorkPool::instance(), [&readers, logged, labels] { takeGathered(readers, logged, labels); });
+    // one after the other they were the read's last tenth, on this thread alone. A read that
+    // gathers nothing beside the entries starts no task: in a new process it started a worker.
+    QFuture<void> gathered;
+    if (logged || labels)
+        gathered = QtConcurrent::run(WorkPool::instance(), [&readers, logged, labels] { takeGathered(readers, logged, labels); });
     EntryStore entries = assembly->take();
     gathered.waitForFinished();
     return entries;
