@@ -389,6 +389,20 @@ void expectEveryChangeOf(const std::vector<QList<HistoryEntry>> &parts, const QS
              remove(s, l, oneRowBlockAndMore);
              prependNumbered(s, l, 3);
          }},
+        // A removal leaves a slab's texts where they were; a copy of such a block keeps the gaps,
+        // which its own removal then closes.
+        {"a removal in a block copied with the gaps of an earlier one",
+         [&](EntryStore &s, QList<HistoryEntry> &l) {
+             remove(s, l, edges);
+             const EntryStore sharing = s;
+             const QList<HistoryEntry> shared = l;
+             const qsizetype i = s.size() - 1 - 2000;
+             const QUuid id = QUuid::createUuid();
+             s.setId(i, id);
+             l[i].id = id;
+             remove(s, l, {1700, 1701, 4000});
+             expectSame(sharing, shared);
+         }},
         {"a removal after a label changed", [&](EntryStore &s, QList<HistoryEntry> &l) {
              s.setProjectTag(total - 1 - 3100, longText);
              l[total - 1 - 3100].projectTag = longText;
