@@ -341,9 +341,19 @@ private:
     };
     static constexpr quint32 kEmpty = 0;
     static quint32 tagOf(size_t hash) { return quint32(hash >> 32 ^ hash); }
+    // A table of this size or more is a region of its own, in large pages: freed back to the heap
+    // it was given back to the system page by page, which took as long as a short log's fold.
+    static constexpr qsizetype kRegionFrom = 128 * 1024;
     struct Free
     {
-        void operator()(Slot *slots) const { std::free(slots); }
+        qsizetype mapped; // the region's size, or 0 for the heap (a value-initialised Free)
+        void operator()(Slot *slots) const
+        {
+            if (mapped > 0)
+                ResidentMemory::unmapRegion(slots, mapped);
+            else
+                std::free(slots);
+        }
     };
 
     // Room for twice `rows`, the slots filled kept. A slot keeps its hash's tag only, so a slot is
@@ -353,10 +363,22 @@ private:
         size_t size = 16;
         while (size < size_t(rows) * 2 + 1)
             size *= 2;
-        std::unique_ptr<Slot[], Free> table(static_cast<Slot *>(std::calloc(size, sizeof(Slot))));
+        const qsizetype bytes = qsizetype(size * sizeof(Slot));
+        std::unique_ptr<Slot[], Free> table;
+        if (bytes >= kRegionFrom) {
+            const qsizetype mapped = (bytes + ResidentMemory::kLargePageBytes - 1) / ResidentMemory::kLargePageBytes
+                * ResidentMemory::kLargePageBytes;
+            table = std::unique_ptr<Slot[], Free>(static_cast<Slot *>(ResidentMemory::mapRegion(mapped, true)),
+                                                  Free{mapped});
+            // Kept at most half full with names hashed all over it, the table has every page
+            // written soon: backed in one call.
+            if (table)
+                ResidentMemory::populate(table.get(), bytes);
+        } else {
+            table = std::unique_ptr<Slot[], Free>(static_cast<Slot *>(std::calloc(size, sizeof(Slot))), Free{0});
+        }
         if (!table)
             throw std::bad_alloc();
-        ResidentMemory::adviseLargePages(table.get(), qsizetype(size * sizeof(Slot)));
         std::unique_ptr<Slot[], Free> old = std::exchange(slots_, std::move(table));
         const size_t oldSize = std::exchange(size_, size);
         mask_ = size - 1;
