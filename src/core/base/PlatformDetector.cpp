@@ -265,7 +265,7 @@ std::optional<QString> brandOfHost(const QString &host)
     if (auto brand = brandName(host))
         return brand;
     // Each place of the host is compared with the keys that begin with its character: searching
-    // the host for every key in turn was most of the time a history's load spent on a site.
+    // the host for every key in turn was half the time a history's load spent on a new site.
     const QList<BrandKey> &rows = brandNames();
     const auto &byFirst = keysByFirstCharacter();
     const char16_t *const text = reinterpret_cast<const char16_t *>(host.constData());

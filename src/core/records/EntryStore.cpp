@@ -461,7 +461,7 @@ void EntryStore::removePhysical(const std::vector<bool> &flags)
             // Moved down in place, so that the rows are never held twice: each kept row's texts
             // go where the last kept row's end, never past where they were. Kept rows whose texts
             // follow each other move in one piece, and the ones before the first dropped row stay:
-            // a load drops a few rows of a block, and a move for each row took a tenth of its end.
+            // a load drops a few rows of a block, and moved the rest of it one row at a time.
             Block &held = *block;
             std::vector<Ends> wide;
             quint32 writeAt = 0;

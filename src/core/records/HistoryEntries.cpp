@@ -109,7 +109,7 @@ QString platformOfHost(QString host)
 
 // The UTF-8 of derivePlatform for the address whose UTF-8 is `url`. A plain host, as nearly every
 // address has, is read from the bytes as they stand: decoding and parsing each site's address took
-// a sixth of a short log's load.
+// a twentieth of a short log's load.
 QByteArray platformUtf8(QByteArrayView url)
 {
     if (url.startsWith("http")) {
