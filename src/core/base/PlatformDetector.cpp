@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <type_traits>
 
 namespace PlatformDetector {
@@ -240,17 +241,54 @@ std::optional<QString> brandNameFromURL(const QString &url)
     return brandName(withoutLeadingWww(host));
 }
 
+namespace {
+
+// The rows of brandNames() by the first character of their keys (all ASCII), in table order.
+const std::array<QList<qsizetype>, 128> &keysByFirstCharacter()
+{
+    static const std::array<QList<qsizetype>, 128> index = [] {
+        std::array<QList<qsizetype>, 128> byFirst;
+        const QList<BrandKey> &rows = brandNames();
+        for (qsizetype k = 0; k < rows.size(); ++k) {
+            Q_ASSERT(!rows.at(k).key.isEmpty() && rows.at(k).key.at(0).unicode() < byFirst.size());
+            byFirst[rows.at(k).key.at(0).unicode()].append(k);
+        }
+        return byFirst;
+    }();
+    return index;
+}
+
+} // namespace
+
 std::optional<QString> brandOfHost(const QString &host)
 {
     if (auto brand = brandName(host))
         return brand;
-    const BrandKey *best = nullptr;
-    for (const BrandKey &row : brandNames()) {
-        if (host.contains(row.key) && (!best || row.key.size() > best->key.size()))
-            best = &row;
+    // Each place of the host is compared with the keys that begin with its character: searching
+    // the host for every key in turn was half the time a history's load spent on a new site.
+    const QList<BrandKey> &rows = brandNames();
+    const auto &byFirst = keysByFirstCharacter();
+    const char16_t *const text = reinterpret_cast<const char16_t *>(host.constData());
+    const qsizetype size = host.size();
+    qsizetype best = -1; // the longest key held; of keys as long, the first in the table
+    for (qsizetype at = 0; at < size; ++at) {
+        if (text[at] >= byFirst.size())
+            continue;
+        for (const qsizetype k : byFirst[text[at]]) {
+            const QString &key = rows.at(k).key;
+            if (key.size() > size - at)
+                continue;
+            if (best >= 0) {
+                const qsizetype bestSize = rows.at(best).key.size();
+                if (key.size() < bestSize || (key.size() == bestSize && k > best))
+                    continue;
+            }
+            if (std::equal(text + at, text + at + key.size(), reinterpret_cast<const char16_t *>(key.constData())))
+                best = k;
+        }
     }
-    if (best)
-        return best->brand;
+    if (best >= 0)
+        return rows.at(best).brand;
     return std::nullopt;
 }
 

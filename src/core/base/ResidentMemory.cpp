@@ -39,4 +39,29 @@ void adviseLargePages(void *start, qsizetype bytes)
         advise(start, bytes, MADV_HUGEPAGE);
 }
 
+void *mapRegion(qsizetype bytes, bool large)
+{
+    // Twice the size is mapped, and what lies outside the aligned region is unmapped again at once.
+    const size_t size = size_t(bytes);
+    constexpr size_t align = size_t(kLargePageBytes);
+    void *mapped = ::mmap(nullptr, size + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<quintptr>(mapped);
+    const quintptr aligned = (start + align - 1) & ~quintptr(align - 1);
+    if (aligned > start)
+        ::munmap(mapped, aligned - start);
+    if (const quintptr after = start + size + align - (aligned + size))
+        ::munmap(reinterpret_cast<void *>(aligned + size), after);
+    // Refused (no large pages for this process, or none at all): the region is small pages.
+    if (large)
+        ::madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void *>(aligned);
+}
+
+void unmapRegion(void *start, qsizetype bytes)
+{
+    ::munmap(start, size_t(bytes));
+}
+
 } // namespace ResidentMemory

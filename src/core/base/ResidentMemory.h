@@ -18,4 +18,15 @@ void populate(void *start, qsizetype bytes);
 // nothing where the system cannot.
 void adviseLargePages(void *start, qsizetype bytes);
 
+// The size of a large page, as mapRegion aligns to it.
+inline constexpr qsizetype kLargePageBytes = qsizetype(2) << 20;
+
+// A region of `bytes` of its own (a whole number of large pages), zeroed and aligned to a large
+// page, advised for large pages when `large`; null when the system gives none. A large page is
+// taken and given back as one: the release of a small page costs as much as its fault, and a
+// table of a quarter megabyte freed at the end of a read took a millisecond. Given back with
+// unmapRegion.
+void *mapRegion(qsizetype bytes, bool large);
+void unmapRegion(void *start, qsizetype bytes);
+
 } // namespace ResidentMemory

@@ -30,7 +30,9 @@ namespace CSVLogger::detail {
 
 namespace {
 
-constexpr qsizetype kBlockSize = 256 * 1024;
+// A block the caches hold, its pages backed at once: each reader of a part took a fresh block, and
+// one of 256 KiB cost a short read in a new process more in fresh pages than the reads it saved.
+constexpr qsizetype kBlockSize = 64 * 1024;
 constexpr qsizetype kCountBlockSize = 64 * 1024;
 constexpr qsizetype kMaxSharedTexts = 65536;
 // The texts of a hundred rows or so: one allocation where each row made its own, and little left

@@ -459,10 +459,19 @@ void EntryStore::removePhysical(const std::vector<bool> &flags)
         }
         if (block.use_count() == 1 && textsInRowOrder(*block)) {
             // Moved down in place, so that the rows are never held twice: each kept row's texts
-            // go where the last kept row's end, never past where they were.
+            // go where the last kept row's end, never past where they were. Kept rows whose texts
+            // follow each other move in one piece, and the ones before the first dropped row stay:
+            // a load drops a few rows of a block, and moved the rest of it one row at a time.
             Block &held = *block;
             std::vector<Ends> wide;
             quint32 writeAt = 0;
+            quint32 runFrom = 0; // texts of kept rows not moved yet: [runFrom, runTo) goes to runAt
+            quint32 runTo = 0;
+            quint32 runAt = 0;
+            const auto moveRun = [&] {
+                if (runTo > runFrom && runAt != runFrom)
+                    std::memmove(held.text.data() + runAt, held.text.constData() + runFrom, runTo - runFrom);
+            };
             size_t k = 0;
             for (size_t r = 0; r < rows; ++r) {
                 if (flag(r))
@@ -473,11 +482,17 @@ void EntryStore::removePhysical(const std::vector<bool> &flags)
                     wide.push_back(held.wideEnds[wideSlotOf(row)]);
                     setWideSlot(row, wide.size() - 1);
                 }
-                std::memmove(held.text.data() + writeAt, held.text.constData() + row.start, length);
+                if (row.start != runTo) {
+                    moveRun();
+                    runFrom = row.start;
+                    runAt = writeAt;
+                }
+                runTo = row.start + length;
                 row.start = writeAt;
                 writeAt += length;
                 held.rows[k++] = row;
             }
+            moveRun();
             held.rows.resize(k);
             held.wideEnds = std::move(wide);
             held.text.truncate(writeAt);

@@ -90,9 +90,32 @@ QByteArrayView addressStart(QByteArrayView url)
     return url.first(end);
 }
 
-// The UTF-8 of derivePlatform for the address whose UTF-8 is `url`.
+// The platform shown for `host`, lower case, as a parse of its address gives it.
+QString platformOfHost(QString host)
+{
+    if (host.startsWith(QLatin1String("www.")))
+        host.remove(0, 4);
+
+    if (auto brand = PlatformDetector::brandOfHost(host))
+        return *brand;
+
+    if (host.contains(QLatin1String("twitter.com")) || host == QLatin1String("x.com"))
+        return QStringLiteral("X/Twitter");
+
+    // The text before the first dot, as section() gives it, without splitting the whole host.
+    const qsizetype dot = host.indexOf(QLatin1Char('.'));
+    return PlatformDetector::detail::upperFirst(dot < 0 ? host : host.first(dot));
+}
+
+// The UTF-8 of derivePlatform for the address whose UTF-8 is `url`. A plain host, as nearly every
+// address has, is read from the bytes as they stand: decoding and parsing each site's address took
+// a twentieth of a short log's load.
 QByteArray platformUtf8(QByteArrayView url)
 {
+    if (url.startsWith("http")) {
+        if (const auto host = PlatformDetector::plainHost(url))
+            return platformOfHost(QString::fromLatin1(*host).toLower()).toUtf8();
+    }
     return derivePlatform(CSVLogger::detail::decodeField(url)).toUtf8();
 }
 
@@ -318,9 +341,19 @@ private:
     };
     static constexpr quint32 kEmpty = 0;
     static quint32 tagOf(size_t hash) { return quint32(hash >> 32 ^ hash); }
+    // A table of this size or more is a region of its own, in large pages: freed back to the heap
+    // it was given back to the system page by page, which took as long as a short log's fold.
+    static constexpr qsizetype kRegionFrom = 128 * 1024;
     struct Free
     {
-        void operator()(Slot *slots) const { std::free(slots); }
+        qsizetype mapped; // the region's size, or 0 for the heap (a value-initialised Free)
+        void operator()(Slot *slots) const
+        {
+            if (mapped > 0)
+                ResidentMemory::unmapRegion(slots, mapped);
+            else
+                std::free(slots);
+        }
     };
 
     // Room for twice `rows`, the slots filled kept. A slot keeps its hash's tag only, so a slot is
@@ -330,10 +363,22 @@ private:
         size_t size = 16;
         while (size < size_t(rows) * 2 + 1)
             size *= 2;
-        std::unique_ptr<Slot[], Free> table(static_cast<Slot *>(std::calloc(size, sizeof(Slot))));
+        const qsizetype bytes = qsizetype(size * sizeof(Slot));
+        std::unique_ptr<Slot[], Free> table;
+        if (bytes >= kRegionFrom) {
+            const qsizetype mapped = (bytes + ResidentMemory::kLargePageBytes - 1) / ResidentMemory::kLargePageBytes
+                * ResidentMemory::kLargePageBytes;
+            table = std::unique_ptr<Slot[], Free>(static_cast<Slot *>(ResidentMemory::mapRegion(mapped, true)),
+                                                  Free{mapped});
+            // Kept at most half full with names hashed all over it, the table has every page
+            // written soon: backed in one call.
+            if (table)
+                ResidentMemory::populate(table.get(), bytes);
+        } else {
+            table = std::unique_ptr<Slot[], Free>(static_cast<Slot *>(std::calloc(size, sizeof(Slot))), Free{0});
+        }
         if (!table)
             throw std::bad_alloc();
-        ResidentMemory::adviseLargePages(table.get(), qsizetype(size * sizeof(Slot)));
         std::unique_ptr<Slot[], Free> old = std::exchange(slots_, std::move(table));
         const size_t oldSize = std::exchange(size_, size);
         mask_ = size - 1;
@@ -478,8 +523,9 @@ struct LoadedPart
 class PartReader
 {
 public:
-    PartReader(bool wantLogged, bool wantLabels, SharedPlatforms *platforms = nullptr)
-        : wantLogged_(wantLogged), wantLabels_(wantLabels), platforms_(platforms)
+    // `bytes`: about how many of the log's bytes it will read, over all its parts.
+    PartReader(qint64 bytes, bool wantLogged, bool wantLabels, SharedPlatforms *platforms = nullptr)
+        : wantLogged_(wantLogged), wantLabels_(wantLabels), platforms_(platforms), slabs_(qsizetype(bytes))
     {
     }
 
@@ -630,7 +676,7 @@ void takeGathered(Readers &&readers, LoggedFiles *logged, QSet<QString> *labels)
 EntryStore loadInOrder(const QFile &file, qint64 size, qsizetype expected, LoggedFiles *logged,
                                 QSet<QString> *labels, qint64 from = 0)
 {
-    PartReader reader(logged != nullptr, labels != nullptr);
+    PartReader reader(size - from, logged != nullptr, labels != nullptr);
     Assembly assembly(expected);
     bool sawLine = from > 0;
     std::vector<size_t> nameHashes; // one buffer from part to part
@@ -671,7 +717,7 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
         [&](int worker, const LogParts::Part &at) {
             std::optional<PartReader> &reader = readers[size_t(worker)];
             if (!reader)
-                reader.emplace(logged != nullptr, labels != nullptr, &platforms);
+                reader.emplace(size / threads, logged != nullptr, labels != nullptr, &platforms);
             // A part after the first is never given the header: the first part must hold a line
             // that is not blank, or the log is read in order instead.
             LoadedPart &part = parts[size_t(at.slot)];
@@ -694,9 +740,11 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
     if (!whole)
         return std::nullopt;
     // The logged files' keys are sorted while the fold ends (the rows it drops leave their blocks):
-    // one after the other they were the read's last tenth, on this thread alone.
-    QFuture<void> gathered =
-        QtConcurrent::run(WorkPool::instance(), [&readers, logged, labels] { takeGathered(readers, logged, labels); });
+    // one after the other they were the read's last tenth, on this thread alone. A read that
+    // gathers nothing beside the entries starts no task: in a new process it started a worker.
+    QFuture<void> gathered;
+    if (logged || labels)
+        gathered = QtConcurrent::run(WorkPool::instance(), [&readers, logged, labels] { takeGathered(readers, logged, labels); });
     EntryStore entries = assembly->take();
     gathered.waitForFinished();
     return entries;
@@ -921,7 +969,7 @@ EntryStore loadNewestEntriesFrom(const QString &path, qint64 bytes)
     if (size <= bytes)
         return loadInOrder(file, size, entryBound(CSVLogger::detail::countLines(path), size), nullptr, nullptr);
     const qint64 from = rowStartFrom(file, size - bytes, size);
-    PartReader reader(false, false);
+    PartReader reader(size - from, false, false);
     LoadedPart part;
     reader.read(file, from, -1, false, part);
     if (!part.read)
@@ -1021,20 +1069,13 @@ QString derivePlatform(const QString &url)
         return QStringLiteral("Other");
     }
 
+    // A plain host is the one the parse finds, but for its case.
+    if (const auto host = PlatformDetector::plainHost(QStringView(url)))
+        return platformOfHost(host->toString().toLower());
     const auto address = PlatformDetector::detail::webAddress(url);
     if (!address)
         return QStringLiteral("Other");
-    QString host = address->host().toLower();
-    if (host.startsWith(QLatin1String("www.")))
-        host.remove(0, 4);
-
-    if (auto brand = PlatformDetector::brandOfHost(host))
-        return *brand;
-
-    if (host.contains(QLatin1String("twitter.com")) || host == QLatin1String("x.com"))
-        return QStringLiteral("X/Twitter");
-
-    return PlatformDetector::detail::upperFirst(host.section(QLatin1Char('.'), 0, 0));
+    return platformOfHost(address->host().toLower());
 }
 
 bool keepIds(EntryStore &fresh, const EntryStore &previous)

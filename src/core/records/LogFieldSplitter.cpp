@@ -2,6 +2,7 @@
 
 #include <QChar>
 
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -49,6 +50,23 @@ qsizetype nextCommaOrQuote(const char *p, qsizetype i, qsizetype n)
     return i;
 }
 
+// The first quote of p[i, n), or n: the end of a quoted field, sixteen bytes at a time.
+qsizetype nextQuote(const char *p, qsizetype i, qsizetype n)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    for (; n - i >= 16; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, quote));
+        if (found != 0)
+            return i + __builtin_ctz(unsigned(found));
+    }
+#endif
+    while (i < n && p[i] != '"')
+        ++i;
+    return i;
+}
+
 } // namespace
 
 QByteArrayView trimmedUtf8(QByteArrayView text, bool quotesToo)
@@ -85,6 +103,51 @@ QByteArrayView trimmedUtf8(QByteArrayView text, bool quotesToo)
     return {reinterpret_cast<const char *>(begin), end - begin};
 }
 
+qsizetype LogFieldSplitter::splitField(const char *p, qsizetype i, qsizetype n, Field &field)
+{
+    field.quoted = i < n && p[i] == '"';
+    bool inQuotes = false;
+    bool copied = false;
+    qsizetype runStart = i;
+    const auto addRun = [&](qsizetype to) {
+        if (to == runStart)
+            return;
+        if (!copied && field.bytes.isEmpty()) {
+            field.bytes = QByteArrayView(p + runStart, to - runStart);
+            return;
+        }
+        if (!copied) {
+            const size_t at = m_scratch.size();
+            m_scratch.insert(m_scratch.end(), field.bytes.begin(), field.bytes.end());
+            field.bytes = QByteArrayView(m_scratch.data() + at, field.bytes.size());
+            copied = true;
+        }
+        m_scratch.insert(m_scratch.end(), p + runStart, p + to);
+        field.bytes = QByteArrayView(field.bytes.data(), field.bytes.size() + (to - runStart));
+    };
+    while (i < n) {
+        if (inQuotes) {
+            const void *quote = std::memchr(p + i, '"', size_t(n - i));
+            i = quote ? static_cast<const char *>(quote) - p : n;
+        } else {
+            i = nextCommaOrQuote(p, i, n);
+        }
+        if (i == n || p[i] == ',')
+            break;
+        if (inQuotes && i + 1 < n && p[i + 1] == '"') {
+            addRun(i + 1); // keeps one of the two quotes
+            i += 2;
+        } else {
+            addRun(i);
+            inQuotes = !inQuotes;
+            ++i;
+        }
+        runStart = i;
+    }
+    addRun(i);
+    return i;
+}
+
 const LogFieldSplitter::Fields &LogFieldSplitter::split(QByteArrayView line)
 {
     m_fields.clear();
@@ -93,54 +156,45 @@ const LogFieldSplitter::Fields &LogFieldSplitter::split(QByteArrayView line)
     m_scratch.reserve(size_t(line.size()));
     const char *const p = line.data();
     const qsizetype n = line.size();
+    // A row's fields are gathered here and handed over in one step: added one by one, each took
+    // a call of its own.
+    std::array<Field, columnCount + 2> batch;
+    size_t batched = 0;
     qsizetype i = 0;
     for (;;) {
         Field field;
-        field.quoted = i < n && p[i] == '"';
-        bool inQuotes = false;
-        bool copied = false;
-        qsizetype runStart = i;
-        const auto addRun = [&](qsizetype to) {
-            if (to == runStart)
-                return;
-            if (!copied && field.bytes.isEmpty()) {
-                field.bytes = QByteArrayView(p + runStart, to - runStart);
-                return;
+        // Nearly every field is a run without quotes, or one whole quoted run without a quote
+        // inside: either is the bytes between its delimiters, as the full reading gives them.
+        qsizetype end = -1;
+        if (i < n && p[i] == '"') {
+            const qsizetype close = nextQuote(p, i + 1, n);
+            if (close < n && (close + 1 == n || p[close + 1] == ',')) {
+                field.quoted = true;
+                if (close > i + 1)
+                    field.bytes = QByteArrayView(p + i + 1, close - i - 1);
+                end = close + 1;
             }
-            if (!copied) {
-                const size_t at = m_scratch.size();
-                m_scratch.insert(m_scratch.end(), field.bytes.begin(), field.bytes.end());
-                field.bytes = QByteArrayView(m_scratch.data() + at, field.bytes.size());
-                copied = true;
+        } else {
+            const qsizetype stop = nextCommaOrQuote(p, i, n);
+            if (stop == n || p[stop] == ',') {
+                if (stop > i)
+                    field.bytes = QByteArrayView(p + i, stop - i);
+                end = stop;
             }
-            m_scratch.insert(m_scratch.end(), p + runStart, p + to);
-            field.bytes = QByteArrayView(field.bytes.data(), field.bytes.size() + (to - runStart));
-        };
-        while (i < n) {
-            if (inQuotes) {
-                const void *quote = std::memchr(p + i, '"', size_t(n - i));
-                i = quote ? static_cast<const char *>(quote) - p : n;
-            } else {
-                i = nextCommaOrQuote(p, i, n);
-            }
-            if (i == n || p[i] == ',')
-                break;
-            if (inQuotes && i + 1 < n && p[i + 1] == '"') {
-                addRun(i + 1); // keeps one of the two quotes
-                i += 2;
-            } else {
-                addRun(i);
-                inQuotes = !inQuotes;
-                ++i;
-            }
-            runStart = i;
         }
-        addRun(i);
-        m_fields.append(field);
-        if (i == n)
-            return m_fields;
-        ++i; // the comma
+        if (end < 0)
+            end = splitField(p, i, n, field);
+        if (batched == batch.size()) {
+            m_fields.append(batch.data(), qsizetype(batched));
+            batched = 0;
+        }
+        batch[batched++] = field;
+        if (end == n)
+            break;
+        i = end + 1; // past the comma
     }
+    m_fields.append(batch.data(), qsizetype(batched));
+    return m_fields;
 }
 
 } // namespace CSVLogger

@@ -29,6 +29,10 @@ public:
     const Fields &split(QByteArrayView line);
 
 private:
+    // The field that starts at p[i] of a line of `n` bytes, read in full: doubled quotes, quotes
+    // inside the field. Answers where it ends (its comma, or n).
+    qsizetype splitField(const char *p, qsizetype i, qsizetype n, Field &field);
+
     Fields m_fields;
     std::vector<char> m_scratch; // the text of fields that hold doubled or inner quotes
 };

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -39,35 +38,31 @@ void markAddressable(const char *at, qsizetype bytes, bool addressable)
 #endif
 }
 
-// A slab aligned to its size, as a large page must be: twice the size is mapped, and what lies
-// outside the aligned slab is unmapped again at once.
+// A slab aligned to its size, as a large page must be.
 char *mapSlab(bool largePages)
 {
-    constexpr size_t slab = size_t(TextSlabs::kSlabBytes);
-    void *mapped = mmap(nullptr, 2 * slab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + slab - 1) & ~std::uintptr_t(slab - 1);
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    if (const std::uintptr_t after = start + 2 * slab - (aligned + slab))
-        munmap(reinterpret_cast<void *>(aligned + slab), after);
-    auto *base = reinterpret_cast<char *>(aligned);
-    // Refused (no large pages for this process, or none at all): the slab is small pages.
-    if (largePages)
-        madvise(base, slab, MADV_HUGEPAGE);
-    markAddressable(base, TextSlabs::kSlabBytes, false);
+    static_assert(TextSlabs::kSlabBytes == ResidentMemory::kLargePageBytes);
+    auto *base = static_cast<char *>(ResidentMemory::mapRegion(TextSlabs::kSlabBytes, largePages));
+    if (base)
+        markAddressable(base, TextSlabs::kSlabBytes, false);
     return base;
 }
 
 void unmapSlab(void *base)
 {
     markAddressable(static_cast<char *>(base), TextSlabs::kSlabBytes, true);
-    munmap(base, size_t(TextSlabs::kSlabBytes));
+    ResidentMemory::unmapRegion(base, TextSlabs::kSlabBytes);
 }
 
+// A reader that expects this much takes large pages from its first slab on. Fresh small pages
+// cost a fault and a change of the address space each, which in a new process took as long as
+// writing the texts; a large page is one, and what its reader does not fill is given back when
+// the reader ends.
+constexpr qsizetype kLargeFirstFrom = TextSlabs::kSlabBytes / 4;
+
 } // namespace
+
+TextSlabs::TextSlabs(qsizetype expected) : m_largeFirst(expected >= kLargeFirstFrom) {}
 
 TextSlabs::~TextSlabs()
 {
@@ -86,9 +81,9 @@ TextSlabs::Piece TextSlabs::carve(qsizetype bytes)
     if (bytes <= 0 || bytes > kSlabBytes)
         return {};
     if (!m_base || kSlabBytes - m_carved < bytes) {
-        // A reader's first slab is small pages: a read of a few rows then holds a few pages, not
-        // a large page; a read that fills it goes on to large ones.
-        const bool large = m_slab != nullptr;
+        // The first slab of a short read is small pages: a read of a few rows then holds a few
+        // pages, not a large page; a read that fills it goes on to large ones.
+        const bool large = m_slab != nullptr || m_largeFirst;
         char *base = mapSlab(large);
         if (!base)
             return {};

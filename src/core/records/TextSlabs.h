@@ -11,9 +11,9 @@
 // holds no more than the tail that the next row did not fit in.
 //
 // A slab stays while anything carved from it does: a piece holds it by `keep`. Where the kernel
-// gives no large pages the slabs are small pages, as any allocation is; so is a reader's first
-// slab, so that a short read does not hold a large page for a few rows. Used by one thread at a
-// time; pieces may go to any thread.
+// gives no large pages the slabs are small pages, as any allocation is; so is the first slab of a
+// reader that expects a short read, so that it does not hold a large page for a few rows. Used by
+// one thread at a time; pieces may go to any thread.
 class TextSlabs
 {
 public:
@@ -25,7 +25,8 @@ public:
         char *data = nullptr;       // null: no slab could be had, or `bytes` would not fit in one
     };
 
-    TextSlabs() = default;
+    // `expected`: about how many bytes the reader will carve (0: a few rows' worth).
+    explicit TextSlabs(qsizetype expected = 0);
     TextSlabs(const TextSlabs &) = delete;
     TextSlabs &operator=(const TextSlabs &) = delete;
     // What the last slab was never carved into goes back to the system.
@@ -52,4 +53,5 @@ private:
     qsizetype m_carved = 0;
     qsizetype m_backed = 0; // of the slab, in whole pages
     bool m_large = false;   // the slab was advised for large pages
+    bool m_largeFirst;      // the first slab is advised for large pages too
 };

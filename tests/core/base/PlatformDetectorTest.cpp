@@ -153,6 +153,9 @@ TEST(PlatformDetector, BrandOfAHostByTheKeysItHolds)
         {"cnn.com", QStringLiteral("CNN")},                 // the host's own brand
         {"myabc7newsroom.example", QStringLiteral("ABC7 News")}, // "abc7news" over "abc7" and "abc"
         {"nbcnewsclips.example.com", QStringLiteral("NBC News")},
+        // Keys as long as each other: the first in the table, wherever they stand in the host.
+        {"cbsnbc.example", QStringLiteral("NBC")},
+        {"watchtwitch", QStringLiteral("Twitch")}, // a key that ends the host
         {"clips.example.org", none},
     };
     for (const auto &c : cases)

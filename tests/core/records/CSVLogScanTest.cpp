@@ -230,6 +230,8 @@ TEST(CSVLogScan, SplitsBytesLikeParseRow)
         "2024-01-02 03:04,a,b,\"D\",\"T\",\"u\",20240101,id1,\"f.mp4\",\"l,m\",abc",
         "a,b,c,d,e,f,g,h,i,j,k",
         "a,\"b\"\"c\",d,e,f,g,h,\"i\"\"j\",k,l,\"m,n\"",
+        // More fields than a row of the log holds, quoted and not, empty and doubled, past them.
+        "a,\"b\",,\"\",e,f,g,h,i,j,k,\"l,m\",n,\"o\"\"p\",q\"r\",,\"s\"",
     };
     CSVLogger::detail::RowReader reader;
     // Twice through one reader: the second pass meets every repeated value again.

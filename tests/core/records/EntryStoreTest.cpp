@@ -233,6 +233,7 @@ TEST(EntryStoreTest, RemovingRowsOfAStoreItHoldsAlone)
         // block, their ends must move with them.
         std::vector<qsizetype> long_ = {};
         QString label = QStringLiteral("relabelled");
+        qsizetype relabelled = 5; // counted from the oldest
     };
     const QString longText(70000, QLatin1Char('x'));
     const std::vector<qsizetype> acrossBlocks = {0, 4095, 4096, 4097, 8191, 9999};
@@ -252,6 +253,8 @@ TEST(EntryStoreTest, RemovingRowsOfAStoreItHoldsAlone)
         {"rows too long for short ends", acrossBlocks, false, false, {3, 4094, 4098, 4099, 8192, 8193, 9998}},
         {"every row but long ones", everyRow, false, false, {9998}},
         {"a row a label made long", acrossBlocks, true, false, {4098}, longText},
+        // Its texts written again at its block's end leave a gap before them, the rows' order kept.
+        {"rows before a block's last row, relabelled", {0, 17, 4000}, true, false, {}, QStringLiteral("relabelled"), 4095},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,8 +268,8 @@ TEST(EntryStoreTest, RemovingRowsOfAStoreItHoldsAlone)
         }
         EntryStore store(entries);
         if (c.relabel) {
-            store.setProjectTag(store.size() - 1 - 5, c.label);
-            entries[entries.size() - 1 - 5].projectTag = c.label;
+            store.setProjectTag(store.size() - 1 - c.relabelled, c.label);
+            entries[entries.size() - 1 - c.relabelled].projectTag = c.label;
             // A long row made short again keeps its texts.
             if (!c.long_.empty()) {
                 const qsizetype i = store.size() - 1 - c.long_.front();
@@ -385,6 +388,20 @@ void expectEveryChangeOf(const std::vector<QList<HistoryEntry>> &parts, const QS
          [&](EntryStore &s, QList<HistoryEntry> &l) {
              remove(s, l, oneRowBlockAndMore);
              prependNumbered(s, l, 3);
+         }},
+        // A removal leaves a slab's texts where they were; a copy of such a block keeps the gaps,
+        // which its own removal then closes.
+        {"a removal in a block copied with the gaps of an earlier one",
+         [&](EntryStore &s, QList<HistoryEntry> &l) {
+             remove(s, l, edges);
+             const EntryStore sharing = s;
+             const QList<HistoryEntry> shared = l;
+             const qsizetype i = s.size() - 1 - 2000;
+             const QUuid id = QUuid::createUuid();
+             s.setId(i, id);
+             l[i].id = id;
+             remove(s, l, {1700, 1701, 4000});
+             expectSame(sharing, shared);
          }},
         {"a removal after a label changed", [&](EntryStore &s, QList<HistoryEntry> &l) {
              s.setProjectTag(total - 1 - 3100, longText);

@@ -202,6 +202,8 @@ TEST(HistoryPlatform, DerivedFromTheAddress)
 {
     const std::pair<const char *, const char *> cases[] = {
         {"https://www.youtube.com/watch?v=abc", "YouTube"},
+        {"https://WWW.TikTok.COM/@a/video/1", "TikTok"},
+        {"https://Clips.Example.org/v", "Clips"},
         {"https://edition.cnn.com/video/x", "CNN"},
         {"https://www.nbcnews.com/news/x", "NBC News"},
         // No brand for the whole host, but it holds keys: the longest decides.
