@@ -14,7 +14,10 @@
 #   bash bench/startup_bench.sh BUILD_DIR [RUNS] [SIZES...]   (BUILD_DIR configured with -DCORVANTIS_BENCH=ON)
 # SIZES are "empty" or row counts; by default CORVANTIS_BENCH_ROWS if set, else empty 10000 100000
 # 1000000. STARTUP_OTHER=PROGRAM times another build of Corvantis in the same rounds (an earlier
-# commit's, for a before-and-after table), with the same homes and logs.
+# commit's, for a before-and-after table), with the same homes and logs. STARTUP_BUS=1 gives every
+# program a private session bus, as a desktop has: without one, the first label of a window makes
+# Qt's accessibility bridge try to start a bus, which forks the process (the minimal window does
+# that only after its map).
 set -euo pipefail
 
 build=$(cd "${1:?usage: startup_bench.sh BUILD_DIR [RUNS] [SIZES...]}" && pwd)
@@ -38,6 +41,13 @@ done
 
 work=$(mktemp -d)
 . "$(dirname "$0")/xvfb.sh" 90
+if [ "${STARTUP_BUS:-}" = 1 ]; then
+    bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) \
+        || { echo "STARTUP_BUS=1: no dbus-daemon could be started" >&2; exit 2; }
+    export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
+    bus_pid=${bus##*$'\n'}
+    trap 'kill "$bus_pid" 2>/dev/null || true; cleanup' EXIT
+fi
 
 # Prints "MAP_MS RSS_AT_MAP_KIB RSS_SETTLED_KIB CPU_MS_AT_MAP FAULTS_AT_MAP" for one start of the program in a fresh home.
 start() {
