@@ -62,17 +62,28 @@ OriginalSource source(const QString &title)
 class ListedFolder
 {
 public:
-    void put(const QByteArray &name) const
+    // Qt's removal of the folder does not see a name that is not UTF-8: each goes here first.
+    ~ListedFolder()
     {
-        const int file = ::open((QFile::encodeName(m_dir.path()) + '/' + name).constData(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+        for (const QByteArray &name : m_names)
+            ::unlink(pathOf(name).constData());
+    }
+
+    void put(const QByteArray &name)
+    {
+        const int file = ::open(pathOf(name).constData(), O_CREAT | O_WRONLY | O_EXCL, 0644);
         ASSERT_GE(file, 0) << name.toStdString();
         ::close(file);
+        m_names.append(name);
     }
 
     std::optional<LibraryScanMatch> list() const { return LibraryScanMatch::list(m_dir.path()); }
 
 private:
+    QByteArray pathOf(const QByteArray &name) const { return QFile::encodeName(m_dir.path()) + '/' + name; }
+
     QTemporaryDir m_dir;
+    QList<QByteArray> m_names;
 };
 
 LoggedIndex::Fields rowNaming(QByteArrayView filename)
