@@ -256,7 +256,9 @@ void HistoryListModel::orderByDate(QFuture<DateOrder> made)
     QPointer<HistoryListModel> self(this);
     if (!made.isValid())
         made = dateOrderOf(m_entries);
-    made.then(QCoreApplication::instance(), [self, generation](DateOrder order) {
+    // On a later turn even when the order is made already (asked for before the preparation, a
+    // short one is): taken in here, its rows would show inside the list's own load.
+    LaterTurn::handBack(std::move(made), [self, generation](DateOrder order) {
         // A later load came first.
         if (!self || generation != self->m_generation)
             return;
