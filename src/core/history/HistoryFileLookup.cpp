@@ -176,7 +176,9 @@ void Listing::index(Lookups lookups, const LoggedNames *claimed)
 {
     if (count() > qsizetype(std::numeric_limits<quint32>::max()))
         qFatal("a folder listing of more than 2^32 names");
-    indexNames();
+    // With claimed names, indexRuns() makes the names' table once their texts are dropped.
+    if (lookups != Lookups::Many || !claimed)
+        indexNames();
     if (lookups == Lookups::Many)
         indexRuns(claimed);
 }

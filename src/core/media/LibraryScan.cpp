@@ -438,36 +438,34 @@ std::optional<Outcome> resumedScan(const Inputs &inputs, const LibraryScanMatch 
     return outcome;
 }
 
+// run(), with `memory` or without.
+std::optional<Outcome> scan(const Inputs &inputs, LibraryScanMemory *memory)
+{
+    if (inputs.folder.isEmpty())
+        return std::nullopt;
+    std::optional<LibraryScanMatch> match = LibraryScanMatch::list(inputs.folder);
+    if (!match)
+        return std::nullopt;
+    std::optional<Outcome> outcome = memory ? resumedScan(inputs, *match, *memory) : std::nullopt;
+    if (!outcome)
+        outcome = wholeScan(inputs, *match, memory);
+    if (outcome)
+        outcome->listedNames = match->listedNames();
+    return outcome;
+}
+
 } // namespace
 
 namespace LibraryScan {
 
 std::optional<Outcome> run(const Inputs &inputs)
 {
-    if (inputs.folder.isEmpty())
-        return std::nullopt;
-    std::optional<LibraryScanMatch> match = LibraryScanMatch::list(inputs.folder);
-    if (!match)
-        return std::nullopt;
-    std::optional<Outcome> outcome = wholeScan(inputs, *match, nullptr);
-    if (outcome)
-        outcome->listedNames = match->listedNames();
-    return outcome;
+    return scan(inputs, nullptr);
 }
 
 std::optional<Outcome> run(const Inputs &inputs, LibraryScanMemory &memory)
 {
-    if (inputs.folder.isEmpty())
-        return std::nullopt;
-    std::optional<LibraryScanMatch> match = LibraryScanMatch::list(inputs.folder);
-    if (!match)
-        return std::nullopt;
-    std::optional<Outcome> outcome = resumedScan(inputs, *match, memory);
-    if (!outcome)
-        outcome = wholeScan(inputs, *match, &memory);
-    if (outcome)
-        outcome->listedNames = match->listedNames();
-    return outcome;
+    return scan(inputs, &memory);
 }
 
 } // namespace LibraryScan
