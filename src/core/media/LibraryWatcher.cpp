@@ -185,6 +185,32 @@ void LibraryWatcher::enqueue(bool merged)
 {
     if (m_closing)
         return;
+    // Whether the library is reading is known on its own thread alone.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, merged] { enqueue(merged); }, Qt::QueuedConnection);
+        return;
+    }
+    // The history opening over a long log waits for the library's first read of it, and a scan
+    // beside that read made it wait longer: its own pass over the log took half of two cores from
+    // the readers. A scan asked for meanwhile runs once the entries are read.
+    if (m_library.entriesFirstReadUnderWay()) {
+        if (merged)
+            m_heldMergedScan = true;
+        else
+            ++m_heldScans;
+        if (!m_heldUntilRead) {
+            m_heldUntilRead = connect(&m_library, &Library::entriesChanged, this, [this] {
+                if (m_library.entriesFirstReadUnderWay())
+                    return;
+                disconnect(std::exchange(m_heldUntilRead, {}));
+                for (int n = std::exchange(m_heldScans, 0); n > 0; --n)
+                    enqueue(false);
+                if (std::exchange(m_heldMergedScan, false))
+                    enqueue(true);
+            });
+        }
+        return;
+    }
     m_worker.start([this, merged] {
         lowerThisThread();
         // From here on a new event needs a scan of its own: this one may have listed too early.

@@ -41,6 +41,7 @@ struct Outcome;
 // and log events that arrive while an event-driven scan still waits join that scan; each scan()
 // call enqueues one. Before the first start() and after stop() a scan publishes nothing. A scan
 // after a row was appended to a log that otherwise stayed as it was reads only what was appended.
+// Scans asked for while the library reads its entries for the first time start once it has.
 class LibraryWatcher final : public QObject
 {
     Q_OBJECT
@@ -116,6 +117,10 @@ private:
     QSet<QString> m_dismissedNames; // guarded by m_mutex
 
     std::atomic<bool> m_mergedScanWaiting{false};
+    // Scans asked for while the library reads its entries for the first time (GUI thread).
+    int m_heldScans = 0;
+    bool m_heldMergedScan = false;
+    QMetaObject::Connection m_heldUntilRead;
     std::atomic<bool> m_closing{false};
     std::atomic<qint64> m_dumpLimitMs;
 

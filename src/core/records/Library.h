@@ -100,6 +100,9 @@ public:
     // --- The entries cache (the library's thread only): LibraryEntries ------------------------
 
     bool entriesReady() const { return m_entries.ready(); }
+    // Whether the entries of the current log are being read for the first time: entriesChanged
+    // follows when they are.
+    bool entriesFirstReadUnderWay() const { return m_entries.firstReadUnderWay(); }
     QFuture<void> whenEntriesReady();
     const EntryStore &entries() const { return m_entries.entries(); }
     // The newest entries of a long log, read ahead of its first whole read (LibraryEntries::newest);

@@ -76,6 +76,8 @@ public:
     quint64 version() const { return m_version; }
     std::optional<qsizetype> addedSince(quint64 version) const;
     bool settled() const { return !m_loading && !m_reloadAfterChanges.isActive(); }
+    // Whether the entries of the current log are being read for the first time.
+    bool firstReadUnderWay() const { return m_loading && !m_ready; }
 
 Q_SIGNALS:
     // The entries were replaced or grew.

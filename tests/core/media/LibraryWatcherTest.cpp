@@ -2,6 +2,7 @@
 #include "core/base/Defaults.h"
 #include "core/media/LibraryWatcher.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/HistoryEntries.h"
 #include "core/records/Library.h"
 #include "core/tools/BinaryManager.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -153,6 +155,34 @@ TEST_F(LibraryWatcherTest, ARowAppendedThroughTheLibraryGivesAScan)
               CSVLogger::LogOutcome::Appended);
     EXPECT_TRUE(waitForUnlogged({}));
     EXPECT_EQ(m_watcher->integritySummary().csvMissingFiles, 0);
+}
+
+// The history opening over a long log waits for the library's first read of its entries: a scan
+// asked for meanwhile (the watch starting, a file added) waits for the read, then runs.
+TEST_F(LibraryWatcherTest, ScansAskedForDuringTheLibrarysFirstReadRunAfterIt)
+{
+    static QSemaphore reading;
+    static QSemaphore readMayGoOn;
+    put(QStringLiteral("clip.mp4"));
+    HistoryEntries::setReadObserverForTesting([] {
+        reading.release();
+        readMayGoOn.acquire();
+    });
+    m_library->whenEntriesReady();
+    ASSERT_TRUE(QTest::qWaitFor([] { return reading.available() > 0; }, kWaitMs));
+    m_watcher->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_watcher->isWatching(); }, kWaitMs));
+    put(QStringLiteral("added.mp4"));
+    m_watcher->scan();
+    EXPECT_TRUE(staysQuiet());
+    EXPECT_FALSE(m_library->entriesReady());
+
+    HistoryEntries::setReadObserverForTesting(nullptr);
+    readMayGoOn.release();
+    ASSERT_TRUE(waitForPublishes(1));
+    EXPECT_TRUE(m_library->entriesReady());
+    EXPECT_TRUE(waitForUnlogged({QStringLiteral("clip.mp4"), QStringLiteral("added.mp4")}));
+    reading.acquire(reading.available());
 }
 
 TEST_F(LibraryWatcherTest, NothingIsPublishedBeforeTheFirstStartOrAfterStop)
