@@ -252,23 +252,25 @@ std::optional<Outcome> wholeScan(const Inputs &inputs, LibraryScanMatch &match, 
     QHash<QString, LibraryScanMemory::Embedded> embedded;
     QList<std::pair<QString, QByteArray>> byAddress; // path, address
     QSet<QByteArray> wantedAddresses;
-    for (qsizetype file = 0; file < match.size(); ++file) {
-        const QString name = match.name(file);
-        if (match.logged(file)) {
+    const bool listed = match.forEachFile([&](const QString &name, const std::optional<QString> &videoId, bool logged) {
+        if (logged) {
             if (memory)
                 loggedFiles.push_back(LibraryScanMemory::digest(name));
-            continue;
+            return true;
         }
         if (memory)
             unloggedFiles.insert(name);
         const QString path = folderPrefix + name;
-        if (settledOtherwise(inputs, name, match.videoId(file), path))
-            continue;
+        if (settledOtherwise(inputs, name, videoId, path))
+            return true;
         const QByteArray address = embeddedAddress(path, inputs, memory, &embedded);
         if (!address.isEmpty())
             wantedAddresses.insert(address);
         byAddress.append({path, address});
-    }
+        return true;
+    });
+    if (!listed)
+        return std::nullopt;
     QSet<QByteArray> loggedAddresses;
     if (!wantedAddresses.isEmpty()) {
         ++passes;
@@ -369,9 +371,13 @@ std::optional<Outcome> resumedScan(const Inputs &inputs, const LibraryScanMatch 
     QHash<QString, LibraryScanMemory::Embedded> embedded;
     const QString folderPrefix = inputs.folder + u'/';
     size_t stillLogged = 0; // files logged then, and here now
-    for (qsizetype file = 0; file < match.size(); ++file) {
-        const QString name = match.name(file);
-        const std::optional<QString> videoId = match.videoId(file);
+    bool inDoubt = false;
+    // Stops the listing: the rows appended do not settle the outcome.
+    const auto doubt = [&inDoubt] {
+        inDoubt = true;
+        return false;
+    };
+    const bool listed = match.forEachFile([&](const QString &name, const std::optional<QString> &videoId, bool) {
         const QByteArray id = videoId && !rows.videoIds.isEmpty() ? videoId->toUtf8() : QByteArray();
         const Digest digest = LibraryScanMemory::digest(name);
         // Names and whole ids logged stay logged as rows are appended.
@@ -384,38 +390,41 @@ std::optional<Outcome> resumedScan(const Inputs &inputs, const LibraryScanMatch 
         if (id.size() >= 8 && id.size() <= 10) {
             for (const QByteArray &logged : std::as_const(rows.videoIds)) {
                 if (logged.startsWith(id) && !loggedByAppended())
-                    return std::nullopt;
+                    return doubt();
             }
         }
         if (loggedBefore || loggedByAppended()) {
             loggedFiles.push_back(digest);
             stillLogged += loggedBefore ? 1 : 0;
-            continue;
+            return true;
         }
         const bool asked = memory.unloggedFiles.contains(name);
         const QString path = folderPrefix + name;
         if (settledOtherwise(inputs, name, videoId, path)) {
             if (asked)
                 unloggedFiles.insert(name);
-            continue;
+            return true;
         }
         // New since, or settled otherwise then: whether an earlier row names it is not known.
         if (!asked)
-            return std::nullopt;
+            return doubt();
         unloggedFiles.insert(name);
         const QByteArray address = embeddedAddress(path, inputs, &memory, &embedded);
         if (address.isEmpty()) {
             outcome.candidates.append(path);
-            continue;
+            return true;
         }
         const auto known = addressLogged.find(address);
         if (known == addressLogged.end())
-            return std::nullopt;
+            return doubt();
         if (!*known && rows.urls.contains(address))
             *known = true;
         if (!*known)
             outcome.candidates.append(path);
-    }
+        return true;
+    });
+    if (!listed || inDoubt)
+        return std::nullopt;
 
     LibraryIntegritySummary &summary = outcome.summary;
     summary.orphanedKeys = orphans.keys();

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -87,27 +86,19 @@ quint64 mix(quint64 hash)
     return hash ^ (hash >> 33);
 }
 
+// Seeded for the process: names and ids are told apart by their hashes alone, which names chosen
+// to collide would have to be chosen for this run.
 template <bool fold>
 quint64 hashOf(QByteArrayView bytes)
 {
-    quint64 hash = quint64(bytes.size()) * 0x9e3779b97f4a7c15ULL;
+    static const quint64 seed = mix(quint64(QHashSeed::globalSeed()) ^ 0x243f6a8885a308d3ULL);
+    quint64 hash = seed ^ (quint64(bytes.size()) * 0x9e3779b97f4a7c15ULL);
     for (qsizetype at = 0; at < bytes.size(); at += 8) {
         const quint64 word = load(bytes.data() + at, bytes.size() - at);
         hash = (hash ^ (fold ? foldAscii(word) : word)) * 0x9e3779b97f4a7c15ULL;
         hash ^= hash >> 29;
     }
     return mix(hash);
-}
-
-bool equalFolded(QByteArrayView a, QByteArrayView b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype at = 0; at < a.size(); at += 8) {
-        if (foldAscii(load(a.data() + at, a.size() - at)) != foldAscii(load(b.data() + at, b.size() - at)))
-            return false;
-    }
-    return true;
 }
 
 // The scan's media extensions as bytes, for names that need no decoding.
@@ -127,6 +118,69 @@ bool isMediaExtension(QByteArrayView asciiName, std::string &buffer)
     return extensions.contains(QByteArray::fromRawData(extension.data(), extension.size()));
 }
 
+// What the scan takes of a regular file's listed name with a media extension; none for any other.
+struct ListedMedia
+{
+    quint64 name = 0;
+    QByteArray utf8; // the name as UTF-8, where it is not ASCII
+    qsizetype idBegin = 0;
+    qsizetype idSize = 0; // 0: no id
+    // The id's bytes, in `utf8` or else in the name as listed.
+    QByteArrayView id(QByteArrayView listed) const
+    {
+        return idSize == 0 ? QByteArrayView() : (utf8.isEmpty() ? listed : QByteArrayView(utf8)).sliced(idBegin, idSize);
+    }
+};
+
+std::optional<ListedMedia> listedMedia(QByteArrayView listed, std::string &buffer)
+{
+    ListedMedia media;
+    QByteArrayView utf8 = listed;
+    if (isAscii(listed)) {
+        if (!isMediaExtension(listed, buffer))
+            return std::nullopt;
+        media.name = hashOf<true>(listed);
+    } else {
+        // Decoded as any other file name is, with whatever that makes of bytes that are not UTF-8.
+        const QString name = QFile::decodeName(listed.toByteArray());
+        if (!LibraryScan::mediaExtensions().contains(MediaExtensions::lowerExtension(name)))
+            return std::nullopt;
+        media.utf8 = name.toUtf8();
+        utf8 = media.utf8;
+        media.name = hashOf<true>(name.toLower().toUtf8());
+    }
+    // The id's characters are all ASCII, so it is found in the UTF-8 name where the text of the
+    // name would show it.
+    if (const std::optional<QByteArrayView> id = LibraryScan::videoId(utf8)) {
+        media.idBegin = id->data() - utf8.data();
+        media.idSize = id->size();
+    }
+    return media;
+}
+
+// Hands `use` each regular file's name that `dir` lists, hidden ones left out; `all` every name.
+template <typename All, typename Use>
+void forEachRegular(DIR *dir, All all, Use use)
+{
+    // The entry types come with the listing, so no file is looked at one by one (links, even to
+    // media files, are not regular files).
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArrayView name(entry->d_name, qsizetype(std::strlen(entry->d_name)));
+        if (name != QByteArrayView(".") && name != QByteArrayView(".."))
+            all(name);
+        if (entry->d_name[0] == '.')
+            continue;
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat status{};
+            regular = ::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISREG(status.st_mode);
+        }
+        if (regular && !use(name))
+            return;
+    }
+}
+
 } // namespace
 
 std::optional<LibraryScanMatch> LibraryScanMatch::list(const QString &folder)
@@ -135,20 +189,15 @@ std::optional<LibraryScanMatch> LibraryScanMatch::list(const QString &folder)
     if (!dir)
         return std::nullopt;
     LibraryScanMatch match;
-    // Grown step by step, the text would be copied into fresh memory again and again; room that
+    match.m_folder = folder;
+    // Grown step by step, the files would be copied into fresh memory again and again; room that
     // is reserved but never written costs nothing. The folder's own size is about that of its
     // names where it says anything.
-    if (struct stat status{}; ::fstat(::dirfd(dir), &status) == 0 && status.st_size > 0) {
-        const qsizetype size = std::min<qsizetype>(status.st_size, 64 << 20);
-        match.m_text.reserve(size);
-        match.m_files.reserve(size_t(size / 32));
-    }
-    // The entry types come with the listing, so no file is looked at one by one (links, even to
-    // media files, are not regular files).
-    bool listed = true;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArrayView name(entry->d_name, qsizetype(std::strlen(entry->d_name)));
-        if (name != QByteArrayView(".") && name != QByteArrayView("..")) {
+    if (struct stat status{}; ::fstat(::dirfd(dir), &status) == 0 && status.st_size > 0)
+        match.m_files.reserve(size_t(std::min<qsizetype>(status.st_size, 64 << 20) / 32));
+    forEachRegular(
+        dir,
+        [&match](QByteArrayView name) {
             if (isAscii(name)) {
                 match.m_listed.addAscii(name);
             } else {
@@ -159,72 +208,27 @@ std::optional<LibraryScanMatch> LibraryScanMatch::list(const QString &folder)
                 if (QFile::encodeName(decoded) == bytes)
                     match.m_listed.add(decoded);
             }
-        }
-        if (entry->d_name[0] == '.')
-            continue;
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat status{};
-            regular = ::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
-                && S_ISREG(status.st_mode);
-        }
-        if (regular && !match.append(name)) {
-            listed = false;
-            break;
-        }
-    }
+        },
+        [&match](QByteArrayView name) {
+            if (const std::optional<ListedMedia> media = listedMedia(name, match.m_buffer)) {
+                const Key key = keyOf(media->name, media->id(name));
+                match.m_files.push_back({.name = key.name, .id = key.id, .idSize = key.idSize});
+            }
+            return true;
+        });
     ::closedir(dir);
-    if (!listed) {
-        qWarning("The library folder holds more names than a scan can hold: %s", qPrintable(folder));
-        return std::nullopt;
-    }
     match.index();
     return match;
 }
 
-// False when the names outgrow the offsets a file's record holds.
-bool LibraryScanMatch::append(QByteArrayView listed)
+LibraryScanMatch::Key LibraryScanMatch::keyOf(quint64 name, QByteArrayView id)
 {
-    const bool ascii = isAscii(listed);
-    QByteArray decoded; // a name beyond ASCII, then its key where that differs
-    qsizetype nameSize = listed.size();
-    if (ascii) {
-        if (!isMediaExtension(listed, m_buffer))
-            return true;
-    } else {
-        // Decoded as any other file name is, with whatever that makes of bytes that are not UTF-8.
-        const QString name = QFile::decodeName(listed.toByteArray());
-        if (!LibraryScan::mediaExtensions().contains(MediaExtensions::lowerExtension(name)))
-            return true;
-        decoded = name.toUtf8();
-        nameSize = decoded.size();
-        // Most such names differ from their lower case in ASCII letters only, which the match
-        // folds: only a name with other letters of its own case keeps a key of its own.
-        const QByteArray key = name.toLower().toUtf8();
-        if (!equalFolded(key, decoded))
-            decoded += key;
+    Key key{.name = name};
+    if (!id.isEmpty()) {
+        key.id = hashOf<false>(id);
+        key.idSize = quint8(id.size());
     }
-    const QByteArrayView kept = ascii ? listed : QByteArrayView(decoded);
-    if (m_text.size() + kept.size() > qsizetype(std::numeric_limits<quint32>::max()))
-        return false;
-    File file;
-    file.name = quint32(m_text.size());
-    file.nameSize = quint16(nameSize);
-    file.keySize = quint16(kept.size() - nameSize);
-    m_text.append(kept);
-    // The id's characters are all ASCII, so it is found in the UTF-8 name where the text of the
-    // name would show it.
-    if (const std::optional<QByteArrayView> id = LibraryScan::videoId(nameOf(file))) {
-        file.idBegin = quint16(id->data() - nameOf(file).data());
-        file.idSize = quint8(id->size());
-    }
-    m_files.push_back(file);
-    return true;
-}
-
-QByteArrayView LibraryScanMatch::keyOf(const File &file) const
-{
-    return file.keySize ? text(file.name + file.nameSize, file.keySize) : nameOf(file);
+    return key;
 }
 
 // Made once the names are all listed, for as many as there are: the folder's size only guesses.
@@ -237,39 +241,23 @@ void LibraryScanMatch::index()
     m_ids = LibraryScanTable(withIds);
     for (quint32 index = 0; index < m_files.size(); ++index) {
         const File &file = m_files[index];
-        const QByteArrayView key = keyOf(file);
-        m_names.insert(hashOf<true>(key), index, [&](quint32 other) { return equalFolded(keyOf(m_files[other]), key); });
+        m_names.insert(file.name, index, [&](quint32 other) { return m_files[other].name == file.name; });
         if (file.idSize == 0)
             continue;
-        const QByteArrayView id = idOf(file);
-        const quint32 standing =
-            m_ids.insert(hashOf<false>(id), index, [&](quint32 other) { return idOf(m_files[other]) == id; });
+        const quint32 standing = m_ids.insert(file.id, index, [&](quint32 other) { return m_files[other].id == file.id; });
         if (standing == index && isShortId(file.idSize))
             m_shortIdSizes |= 1u << file.idSize;
     }
 }
 
-std::optional<quint32> LibraryScanMatch::fileForKey(QByteArrayView key) const
+std::optional<quint32> LibraryScanMatch::fileForName(quint64 hash) const
 {
-    return m_names.find(hashOf<true>(key), [&](quint32 file) { return equalFolded(keyOf(m_files[file]), key); });
+    return m_names.find(hash, [&](quint32 file) { return m_files[file].name == hash; });
 }
 
-std::optional<quint32> LibraryScanMatch::fileForId(QByteArrayView id) const
+std::optional<quint32> LibraryScanMatch::fileForId(quint64 hash) const
 {
-    return m_ids.find(hashOf<false>(id), [&](quint32 file) { return idOf(m_files[file]) == id; });
-}
-
-QString LibraryScanMatch::name(qsizetype file) const
-{
-    return QString::fromUtf8(nameOf(m_files.at(size_t(file))));
-}
-
-std::optional<QString> LibraryScanMatch::videoId(qsizetype file) const
-{
-    const File &entry = m_files.at(size_t(file));
-    if (entry.idSize == 0)
-        return std::nullopt;
-    return QString::fromUtf8(idOf(entry));
+    return m_ids.find(hash, [&](quint32 file) { return m_files[file].id == hash; });
 }
 
 void LibraryScanMatch::add(const LoggedIndex::Fields &fields)
@@ -278,17 +266,17 @@ void LibraryScanMatch::add(const LoggedIndex::Fields &fields)
         // An ASCII name is looked for as it stands; the others by the key their text lowers to,
         // which may be ASCII too.
         const QByteArrayView key = isAscii(name) ? name : lowerKey(name, m_buffer);
-        if (const std::optional<quint32> file = fileForKey(key))
+        if (const std::optional<quint32> file = fileForName(hashOf<true>(key)))
             m_files[*file].nameLogged = true;
     }
     for (const QByteArrayView id : fields.videoIds) {
-        if (const std::optional<quint32> file = fileForId(id))
+        if (const std::optional<quint32> file = fileForId(hashOf<false>(id)))
             m_files[*file].idLogged = true;
         for (qsizetype length = kShortestPrefix; length <= std::min(kLongestPrefix, id.size()); ++length) {
             if (!(m_shortIdSizes & (1u << length)))
                 continue;
-            const std::optional<quint32> file = fileForId(id.first(length));
-            if (!file)
+            const std::optional<quint32> file = fileForId(hashOf<false>(id.first(length)));
+            if (!file || m_files[*file].idSize != length)
                 continue;
             File &standing = m_files[*file];
             const QByteArrayView rest = id.sliced(length);
@@ -306,15 +294,43 @@ void LibraryScanMatch::add(const LoggedIndex::Fields &fields)
     }
 }
 
-bool LibraryScanMatch::logged(qsizetype file) const
+std::optional<bool> LibraryScanMatch::logged(const Key &key) const
 {
-    const File &entry = m_files.at(size_t(file));
-    if (m_files[*fileForKey(keyOf(entry))].nameLogged)
+    const std::optional<quint32> named = fileForName(key.name);
+    if (!named)
+        return std::nullopt;
+    if (m_files[*named].nameLogged)
         return true;
-    if (entry.idSize == 0)
+    if (key.idSize == 0)
         return false;
-    const quint32 standing = *fileForId(idOf(entry));
-    if (m_files[standing].idLogged)
+    const std::optional<quint32> standing = fileForId(key.id);
+    if (!standing)
+        return false;
+    const File &file = m_files[*standing];
+    if (file.idLogged)
         return true;
-    return isShortId(entry.idSize) && m_files[standing].idBegun && !m_files[standing].beginsSeveral;
+    return isShortId(key.idSize) && file.idBegun && !file.beginsSeveral;
+}
+
+bool LibraryScanMatch::forEachFile(const FileUse &use) const
+{
+    DIR *dir = ::opendir(QFile::encodeName(m_folder).constData());
+    if (!dir)
+        return false;
+    std::string buffer;
+    forEachRegular(
+        dir, [](QByteArrayView) {},
+        [&](QByteArrayView listed) {
+            const std::optional<ListedMedia> media = listedMedia(listed, buffer);
+            if (!media)
+                return true;
+            const std::optional<bool> logged = this->logged(keyOf(media->name, media->id(listed)));
+            if (!logged)
+                return true;
+            const QString name = media->utf8.isEmpty() ? QString::fromLatin1(listed) : QString::fromUtf8(media->utf8);
+            const QByteArrayView id = media->id(listed);
+            return use(name, id.isEmpty() ? std::nullopt : std::optional<QString>(QString::fromLatin1(id)), *logged);
+        });
+    ::closedir(dir);
+    return true;
 }

@@ -9,53 +9,62 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 // The media files at the top of a library folder and what the log says of them: which of their
 // names it logs and which of their video ids (as LoggedIndex::holdsVideoId would answer), found
-// in one pass over the log. Only the folder's names and ids are held, not the log's rows, which
-// outnumber them, and each name once: as the bytes the folder lists (decoded only where they are
-// not ASCII), matched with their ASCII letters folded, so that only a name with letters of its own
-// case beyond ASCII keeps a lower-cased copy. Text is made only for the few files that the log
-// does not settle. One scan, one thread.
+// in one pass over the log. Only the folder's names and ids are held, by 64-bit hashes (seeded
+// for the process), not the log's rows, which outnumber them, nor the names' text: a large
+// folder's names were most of a scan's memory, held all through its pass over the log. Names are
+// matched with their letters lowered, ASCII ones folded as they are hashed. The folder is listed
+// again for the names of its files once the rows are added. One scan, one thread.
 class LibraryScanMatch
 {
 public:
-    // The regular files of `folder` with a media extension, hidden ones left out, in the order the
-    // folder lists them; none when it cannot be listed.
+    // The regular files of `folder` with a media extension, hidden ones left out; none when it
+    // cannot be listed.
     static std::optional<LibraryScanMatch> list(const QString &folder);
 
     // Every name the folder listed, of any kind, hidden ones included.
     const FolderNames &listedNames() const { return m_listed; }
+    // How many media files it listed.
     qsizetype size() const { return qsizetype(m_files.size()); }
-    QString name(qsizetype file) const;
-    std::optional<QString> videoId(qsizetype file) const;
 
     // Marks what one row of the log names.
     void add(const LoggedIndex::Fields &fields);
-    // Whether the rows added account for the file by its name or its video id.
-    bool logged(qsizetype file) const;
+
+    // Lists the folder again and hands `use`, in the order the folder lists them, each media
+    // file that the first listing held too: its name, its video id, and whether the rows added
+    // account for it by its name or its id. A file that came since is left to the next scan.
+    // `use` returns false to stop. False when the folder cannot be listed now.
+    using FileUse = std::function<bool(const QString &name, const std::optional<QString> &videoId, bool logged)>;
+    bool forEachFile(const FileUse &use) const;
 
 private:
-    // 12 bytes a file: offsets into m_text are 32-bit (list() gives up past 4 GiB of names), and a
-    // listed name is at most 255 bytes, which decoding and lowering keep well under 64 KiB.
+    // A listed media file's name and id, by their hashes.
+    struct Key
+    {
+        quint64 name = 0; // of the name's lower case, ASCII letters folded as they are hashed
+        quint64 id = 0;
+        quint8 idSize = 0; // 0: none
+    };
+    // The key's fields, and what the rows said of it, in 24 bytes.
     struct File
     {
-        quint32 name = 0; // as UTF-8, in m_text
-        quint16 nameSize = 0;
-        quint16 keySize = 0; // where lowering changes more than ASCII letters: the key that follows the name
-        quint16 idBegin = 0; // in the name
-        quint8 idSize = 0;   // 0: none
-        bool nameLogged : 1 = false; // on the file that stands for its key: a row names it
+        quint64 name = 0;
+        quint64 id = 0;
+        quint8 idSize = 0;
+        bool nameLogged : 1 = false; // on the file that stands for its name: a row names it
         bool idLogged : 1 = false;   // on the file that stands for its id: a row holds it as it is
         // On the file that stands for an id of 8 to 10 characters, which counts when it begins
         // exactly one logged id: whether it begins one, and another one too.
         bool idBegun : 1 = false;
         bool beginsSeveral : 1 = false;
     };
-    static_assert(sizeof(File) == 12, "one for every media file in the folder");
+    static_assert(sizeof(File) == 24, "one for every media file in the folder");
     // A run of m_beginnings.
     struct Span
     {
@@ -64,21 +73,17 @@ private:
     };
 
     LibraryScanMatch() = default;
-    bool append(QByteArrayView listed);
-    QByteArrayView text(quint32 begin, qsizetype size) const { return QByteArrayView(m_text.constData() + begin, size); }
-    QByteArrayView nameOf(const File &file) const { return text(file.name, file.nameSize); }
-    // The bytes a file's name is matched under, whose ASCII letters may still need folding.
-    QByteArrayView keyOf(const File &file) const;
-    QByteArrayView idOf(const File &file) const { return text(file.name + file.idBegin, file.idSize); }
+    static Key keyOf(quint64 name, QByteArrayView id);
     void index();
-    // The file that stands for a key, given as bytes whose ASCII letters may still need folding.
-    std::optional<quint32> fileForKey(QByteArrayView key) const;
-    std::optional<quint32> fileForId(QByteArrayView id) const;
+    // The file that stands for a name's or an id's hash.
+    std::optional<quint32> fileForName(quint64 hash) const;
+    std::optional<quint32> fileForId(quint64 hash) const;
+    // Whether the rows added account for a file of `key`; none when no file listed had its name.
+    std::optional<bool> logged(const Key &key) const;
 
-    // Every name, each followed by its key where it has one of its own.
-    QByteArray m_text;
+    QString m_folder;
     std::vector<File> m_files;
-    LibraryScanTable m_names; // by key, without the case of ASCII letters
+    LibraryScanTable m_names; // by name, without the case of its letters
     LibraryScanTable m_ids;
     quint32 m_shortIdSizes = 0; // bit n: some short id is n characters long
     // The first logged id that a short id begins, past the short id, where it is longer: a file

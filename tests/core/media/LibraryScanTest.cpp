@@ -79,6 +79,12 @@ public:
 
     std::optional<LibraryScanMatch> list() const { return LibraryScanMatch::list(m_dir.path()); }
 
+    void remove(const QByteArray &name)
+    {
+        ASSERT_EQ(::unlink(pathOf(name).constData()), 0) << name.toStdString();
+        m_names.removeOne(name);
+    }
+
 private:
     QByteArray pathOf(const QByteArray &name) const { return QFile::encodeName(m_dir.path()) + '/' + name; }
 
@@ -104,8 +110,10 @@ LoggedIndex::Fields rowWithId(QByteArrayView id)
 QHash<QString, bool> outcomes(const LibraryScanMatch &match)
 {
     QHash<QString, bool> logged;
-    for (qsizetype file = 0; file < match.size(); ++file)
-        logged.insert(match.name(file), match.logged(file));
+    EXPECT_TRUE(match.forEachFile([&logged](const QString &name, const std::optional<QString> &, bool isLogged) {
+        logged.insert(name, isLogged);
+        return true;
+    }));
     return logged;
 }
 
@@ -821,6 +829,37 @@ TEST(LibraryScanMatchTest, AnIdIsLoggedAsItIsOrAsTheOneIdItBegins)
     ASSERT_EQ(logged.size(), std::size(cases));
     for (const auto &c : cases)
         EXPECT_EQ(logged.value(QString::fromUtf8(c.listed)), c.expected) << c.listed << ": " << c.why;
+}
+
+// The names are not held: the folder is listed again for them, and only the files listed the
+// first time are handed on, each with what the rows said of it. One added since waits for the
+// next scan; one removed since is gone; their ids go with them.
+TEST(LibraryScanMatchTest, OnlyTheFilesListedFirstAreHandedOnAsTheyStandNow)
+{
+    ListedFolder folder;
+    folder.put("stays [AbCdEfGh01].mp4");
+    folder.put("goes [AbCdEfGh02].mp4");
+    folder.put("unlogged.mov");
+    folder.put("notes.txt");
+    std::optional<LibraryScanMatch> match = folder.list();
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->size(), 3);
+    match->add(rowWithId("AbCdEfGh01"));
+    match->add(rowWithId("AbCdEfGh03"));
+    match->add(rowNaming("goes [AbCdEfGh02].mp4"));
+    folder.remove("goes [AbCdEfGh02].mp4");
+    folder.put("came [AbCdEfGh03].mp4");
+
+    QHash<QString, std::pair<std::optional<QString>, bool>> handed;
+    EXPECT_TRUE(match->forEachFile([&handed](const QString &name, const std::optional<QString> &id, bool logged) {
+        handed.insert(name, {id, logged});
+        return true;
+    }));
+    const QHash<QString, std::pair<std::optional<QString>, bool>> expected{
+        {QStringLiteral("stays [AbCdEfGh01].mp4"), {QStringLiteral("AbCdEfGh01"), true}},
+        {QStringLiteral("unlogged.mov"), {std::nullopt, false}},
+    };
+    EXPECT_EQ(handed, expected);
 }
 
 // Many names in a table of few places meet in them: each is still told from its neighbours.
