@@ -1,5 +1,6 @@
 #include "core/records/LibraryEntries.h"
 
+#include "core/base/ByteRuns.h"
 #include "core/base/FreedMemory.h"
 #include "core/base/LaterTurn.h"
 #include "core/base/WorkPool.h"
@@ -480,11 +481,14 @@ std::shared_ptr<const LibraryEntries::Sorted> LibraryEntries::sortedWith(const s
     }
     // The newest row first among equal hashes: the first that holds the text answers.
     const auto order = [](const Keyed &a, const Keyed &b) { return a.hash != b.hash ? a.hash < b.hash : a.row > b.row; };
+    const auto sort = [&order](std::vector<Keyed> &keyed) {
+        ByteRuns::sort(keyed.data(), keyed.size(), 24, [](const Keyed &k, int shift) { return (k.hash >> shift) & 0xff; }, order);
+    };
     // A whole read's two sorts run side by side; an append's few rows are sorted here.
-    const auto sortVideoIds = [&result, &order] { std::sort(result->byVideoId.begin(), result->byVideoId.end(), order); };
+    const auto sortVideoIds = [&result, &sort] { sort(result->byVideoId); };
     const bool apart = result->byVideoId.size() >= sortedApartFrom;
     QFuture<void> idsSorted = apart ? QtConcurrent::run(WorkPool::instance(), sortVideoIds) : QFuture<void>();
-    std::sort(result->byURL.begin(), result->byURL.end(), order);
+    sort(result->byURL);
     if (apart)
         idsSorted.waitForFinished();
     else

@@ -1,12 +1,12 @@
 #include "core/records/LoggedFiles.h"
 
+#include "core/base/ByteRuns.h"
 #include "core/base/OwnThreads.h"
 
 #include <QFile>
 #include <QThread>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <climits>
 #include <iterator>
@@ -17,9 +17,7 @@ namespace {
 
 constexpr int kMaxSortThreads = 4;
 
-// Sorts as std::sort does, and in place, but a large table is first put in order by its keys' top
-// byte and then each of those runs is sorted alone: a run fits the caches, where one sort of a
-// whole read's million keys walked the table many times over, at the end of the read.
+// Sorts as std::sort does, and in place (ByteRuns), the runs of each top byte side by side.
 void sortKeys(std::vector<size_t> &keys)
 {
     constexpr size_t kSortedWholeBelow = 65536;
@@ -27,38 +25,18 @@ void sortKeys(std::vector<size_t> &keys)
         std::sort(keys.begin(), keys.end());
         return;
     }
-    constexpr int kBits = 8;
-    constexpr int kShift = int(sizeof(size_t)) * CHAR_BIT - kBits;
-    constexpr size_t kRuns = size_t(1) << kBits;
-    std::array<size_t, kRuns> next{};
-    for (const size_t key : keys)
-        ++next[key >> kShift];
-    std::array<size_t, kRuns> end{};
-    size_t at = 0;
-    for (size_t r = 0; r < kRuns; ++r) {
-        const size_t count = next[r];
-        next[r] = at;
-        at += count;
-        end[r] = at;
-    }
-    // Each key is carried to the next free place of its run, and the key found there onwards.
-    for (size_t r = 0; r < kRuns; ++r) {
-        while (next[r] < end[r]) {
-            size_t key = keys[next[r]];
-            for (size_t run = key >> kShift; run != r; run = key >> kShift)
-                std::swap(key, keys[next[run]++]);
-            keys[next[r]++] = key;
-        }
-    }
+    constexpr int kTop = int(sizeof(size_t)) * CHAR_BIT - 8;
+    const auto byteAt = [](size_t key, int shift) { return (key >> shift) & 0xff; };
+    const ByteRuns::Ends end = ByteRuns::partition(keys.data(), keys.size(), [&byteAt](size_t key) { return byteAt(key, kTop); });
     // The runs are sorted side by side, on this thread and a few of their own: one after another
     // they were the longest step left of a whole read, on the one thread that ends it. Not on the
     // program's workers: a read runs on one of them while the others may all be busy, and a sort
     // that waited for one of them to be free waited for itself.
     std::atomic<size_t> nextRun{0};
-    const auto sortRuns = [&keys, &end, &nextRun] {
-        for (size_t r = nextRun++; r < kRuns; r = nextRun++) {
-            const size_t begin = r == 0 ? 0 : end[r - 1];
-            std::sort(keys.begin() + std::ptrdiff_t(begin), keys.begin() + std::ptrdiff_t(end[r]));
+    const auto sortRuns = [&keys, &end, &nextRun, &byteAt] {
+        for (size_t r = nextRun++; r < end.size(); r = nextRun++) {
+            const size_t begin = ByteRuns::beginOf(end, r);
+            ByteRuns::sortRun(keys.data() + begin, end[r] - begin, kTop - 8, byteAt, std::less<size_t>(), 1);
         }
     };
     OwnThreads::runOnEach(std::min(QThread::idealThreadCount(), kMaxSortThreads), sortRuns);

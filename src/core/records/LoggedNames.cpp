@@ -1,5 +1,6 @@
 #include "core/records/LoggedNames.h"
 
+#include "core/base/ByteRuns.h"
 #include "core/base/Utf8Text.h"
 
 #include <QVarLengthArray>
@@ -66,7 +67,8 @@ void LoggedNames::addMany(qsizetype count, const std::function<QByteArrayView(qs
         if (name.contains(kApostrophe))
             table.push_back(hashOf(withoutApostrophes(name, without)));
     }
-    std::sort(table.begin(), table.end());
+    ByteRuns::sort(table.data(), table.size(), 56, [](quint64 hash, int shift) { return (hash >> shift) & 0xff; },
+                   std::less<quint64>());
     table.erase(std::unique(table.begin(), table.end()), table.end());
     // A copy only for room worth giving back: a folded log's names are nearly all distinct, and
     // the copy stood beside the table while the list was prepared.

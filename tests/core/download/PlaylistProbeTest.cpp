@@ -15,7 +15,7 @@ namespace {
 
 using Items = QList<PlaylistItem>;
 
-PlaylistItem entry(const QString &id, const QString &title, const QString &url)
+PlaylistItem playlistItem(const QString &id, const QString &title, const QString &url)
 {
     return PlaylistItem{id, title, url, true};
 }
@@ -35,27 +35,27 @@ TEST(PlaylistProbe, ParsesEngineOutput)
         {"single video", {QStringLiteral("a|||NA|||A|||https://v/a")}, std::nullopt},
         {"three entries in printed order",
          {QStringLiteral("a|||NA|||A|||https://v/a"), QStringLiteral("b|||NA|||B|||https://v/b"), QStringLiteral("c|||NA|||C|||https://v/c")},
-         Items{entry(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v/a")), entry(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("https://v/b")),
-               entry(QStringLiteral("c"), QStringLiteral("C"), QStringLiteral("https://v/c"))}},
+         Items{playlistItem(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v/a")), playlistItem(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("https://v/b")),
+               playlistItem(QStringLiteral("c"), QStringLiteral("C"), QStringLiteral("https://v/c"))}},
         {"empty title becomes the id",
          {QStringLiteral("a|||NA||||||https://v/a"), QStringLiteral("b|||NA|||  |||https://v/b")},
-         Items{entry(QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("https://v/a")), entry(QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("https://v/b"))}},
+         Items{playlistItem(QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("https://v/a")), playlistItem(QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("https://v/b"))}},
         {"parts are trimmed, a carriage return included",
          {QStringLiteral(" a ||| NA ||| A ||| https://v/a\r"), QStringLiteral("b|||NA|||B|||https://v/b")},
-         Items{entry(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v/a")), entry(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("https://v/b"))}},
+         Items{playlistItem(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v/a")), playlistItem(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("https://v/b"))}},
         {"blank lines do not count",
          {QStringLiteral(""), QStringLiteral("a|||NA|||A|||https://v/a"), QStringLiteral("  \r"), QStringLiteral("b|||NA|||B|||https://v/b"), QStringLiteral("")},
-         Items{entry(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v/a")), entry(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("https://v/b"))}},
+         Items{playlistItem(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v/a")), playlistItem(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("https://v/b"))}},
         {"empty id, empty address and too few parts are skipped",
          {QStringLiteral("|||NA|||A|||https://v/a"), QStringLiteral("b|||NA|||B|||"), QStringLiteral("c|||A|||https://v/c"), QStringLiteral("d|||NA|||D|||https://v/d"),
           QStringLiteral("e|||NA|||E|||https://v/e")},
-         Items{entry(QStringLiteral("d"), QStringLiteral("D"), QStringLiteral("https://v/d")), entry(QStringLiteral("e"), QStringLiteral("E"), QStringLiteral("https://v/e"))}},
+         Items{playlistItem(QStringLiteral("d"), QStringLiteral("D"), QStringLiteral("https://v/d")), playlistItem(QStringLiteral("e"), QStringLiteral("E"), QStringLiteral("https://v/e"))}},
         {"one good line of two is a single video", {QStringLiteral("a|||NA|||A|||https://v/a"), QStringLiteral("broken")},
          std::nullopt},
         {"blank lines cannot make up the count", {QStringLiteral("a|||NA|||A|||https://v/a"), QStringLiteral(" "), QStringLiteral("")}, std::nullopt},
         {"a title holding the separator stays whole and the address stays the address",
          {QStringLiteral("a|||NA|||Best ||| of|||https://v/a"), QStringLiteral("b|||NA|||x|||y|||z|||https://v/b")},
-         Items{entry(QStringLiteral("a"), QStringLiteral("Best ||| of"), QStringLiteral("https://v/a")), entry(QStringLiteral("b"), QStringLiteral("x|||y|||z"), QStringLiteral("https://v/b"))}},
+         Items{playlistItem(QStringLiteral("a"), QStringLiteral("Best ||| of"), QStringLiteral("https://v/a")), playlistItem(QStringLiteral("b"), QStringLiteral("x|||y|||z"), QStringLiteral("https://v/b"))}},
         {"no output", {}, std::nullopt},
     };
     for (const ParseCase &c : cases)
@@ -69,16 +69,16 @@ TEST(PlaylistProbe, EntriesOfTheListedPageItselfKeepTheirOwnAddress)
         {"several videos on the listed page are queued by their own addresses",
          {QStringLiteral("page-1|||https://cdn.example/red.mp4|||Red|||https://site.example/clips/page.html"),
           QStringLiteral("page-2|||https://cdn.example/blue.mp4|||Blue|||https://site.example/clips/page.html#x")},
-         Items{entry(QStringLiteral("page-1"), QStringLiteral("Red"), QStringLiteral("https://cdn.example/red.mp4")),
-               entry(QStringLiteral("page-2"), QStringLiteral("Blue"), QStringLiteral("https://cdn.example/blue.mp4"))}},
+         Items{playlistItem(QStringLiteral("page-1"), QStringLiteral("Red"), QStringLiteral("https://cdn.example/red.mp4")),
+               playlistItem(QStringLiteral("page-2"), QStringLiteral("Blue"), QStringLiteral("https://cdn.example/blue.mp4"))}},
         {"entries with pages of their own keep their pages",
          {QStringLiteral("a|||https://v/a?flat|||A|||https://v/a"), QStringLiteral("b|||https://v/b?flat|||B|||https://v/b")},
-         Items{entry(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v/a")), entry(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("https://v/b"))}},
+         Items{playlistItem(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v/a")), playlistItem(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("https://v/b"))}},
         {"an own address that is missing, not on the web or the page itself leaves the page",
          {QStringLiteral("a|||NA|||A|||https://site.example/clips/page.html"),
           QStringLiteral("b|||file:///etc/passwd|||B|||https://site.example/clips/page.html"),
           QStringLiteral("c|||https://site.example/clips/page.html/|||C|||https://site.example/clips/page.html")},
-         Items{entry(QStringLiteral("a"), QStringLiteral("A"), page), entry(QStringLiteral("b"), QStringLiteral("B"), page), entry(QStringLiteral("c"), QStringLiteral("C"), page)}},
+         Items{playlistItem(QStringLiteral("a"), QStringLiteral("A"), page), playlistItem(QStringLiteral("b"), QStringLiteral("B"), page), playlistItem(QStringLiteral("c"), QStringLiteral("C"), page)}},
     };
     for (const ParseCase &c : cases)
         EXPECT_EQ(PlaylistProbe::parseOutput(c.lines, page), c.expected) << c.name;
@@ -116,7 +116,7 @@ TEST_F(PlaylistProbeRunTest, ListsTheEntriesTheEngineReports)
     const QString path = engine("a|||NA|||A|||https://v/a\nb|||NA|||B|||https://v/b\n", 0);
     const auto items = probe(path, QStringLiteral("https://v/list"));
     ASSERT_TRUE(items);
-    EXPECT_EQ(*items, Items({entry(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v/a")), entry(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("https://v/b"))}));
+    EXPECT_EQ(*items, Items({playlistItem(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v/a")), playlistItem(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("https://v/b"))}));
     EXPECT_EQ(EngineStandIn::withoutProxy(QString::fromUtf8(readFile(homePath(QStringLiteral("args.txt"))))
                                               .split(u'\n', Qt::SkipEmptyParts)),
               QStringList({QStringLiteral("--ignore-config"), QStringLiteral("--flat-playlist"), QStringLiteral("--no-warnings"), QStringLiteral("--print"),
