@@ -1,5 +1,6 @@
 #include "core/media/LibraryScanMatch.h"
 
+#include "core/base/Utf8Text.h"
 #include "core/media/LibraryScan.h"
 #include "core/media/MediaExtensions.h"
 
@@ -46,13 +47,15 @@ bool isAsciiUpper(char c)
     return c >= 'A' && c <= 'Z';
 }
 
-// The key a name is matched under: its lower case, as UTF-8. ASCII is lowered in place of being
-// decoded; `buffer` holds a key that differs from `utf8`.
+// The key a name is matched under: its lower case, as UTF-8 (valid). Most names are lowered in
+// place of being decoded; `buffer` holds a key that differs from `utf8`.
 QByteArrayView lowerKey(QByteArrayView utf8, std::string &buffer)
 {
     if (!isAscii(utf8)) {
-        const QByteArray lowered = QString::fromUtf8(utf8).toLower().toUtf8();
-        buffer.assign(lowered.constData(), size_t(lowered.size()));
+        if (!Utf8Text::lowerCommon(utf8, buffer)) {
+            const QByteArray lowered = QString::fromUtf8(utf8).toLower().toUtf8();
+            buffer.assign(lowered.constData(), size_t(lowered.size()));
+        }
     } else if (std::any_of(utf8.begin(), utf8.end(), isAsciiUpper)) {
         buffer.assign(utf8.data(), size_t(utf8.size()));
         for (char &c : buffer) {

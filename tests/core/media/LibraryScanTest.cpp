@@ -1,5 +1,6 @@
 #include "../download/QStringPrinter.h"
 #include "core/base/Defaults.h"
+#include "core/base/Utf8Text.h"
 #include "core/media/ImageMetadata.h"
 #include "core/media/LibraryScan.h"
 #include "core/media/LibraryScanMatch.h"
@@ -860,6 +861,28 @@ TEST(LibraryScanMatchTest, OnlyTheFilesListedFirstAreHandedOnAsTheyStandNow)
         {QStringLiteral("unlogged.mov"), {std::nullopt, false}},
     };
     EXPECT_EQ(handed, expected);
+}
+
+// The lowering the scan does on a name's bytes gives what Qt's lowering of its text gives, for
+// every character of the blocks it knows; it gives way at any other.
+TEST(LibraryScanMatchTest, NamesAreLoweredAsTheirTextWouldBe)
+{
+    const std::pair<char32_t, char32_t> known[] = {
+        {0x80, 0xFF}, {0x400, 0x45F}, {0x2000, 0x20FF}, {0x3000, 0x9FFF}, {0x1F000, 0x1FFFF}};
+    std::string lowered;
+    for (const auto &[first, last] : known) {
+        for (char32_t c = first; c <= last; ++c) {
+            const QString text = QStringLiteral("Ab") + QString::fromUcs4(&c, 1) + QStringLiteral("Z.MP4");
+            ASSERT_TRUE(Utf8Text::lowerCommon(text.toUtf8(), lowered)) << std::hex << quint32(c);
+            EXPECT_EQ(QByteArray::fromStdString(lowered), text.toLower().toUtf8()) << std::hex << quint32(c);
+        }
+    }
+    // Beyond them: the dotted capital I (two characters lowered), historic Cyrillic, the ohm and
+    // Kelvin signs, Latin Extended, full-width capitals, Deseret, Adlam, and the replacement mark.
+    for (const char32_t c : {0x130, 0x460, 0x2126, 0x212A, 0x1E00, 0xFF21, 0x10400, 0x1E900, 0xFFFD}) {
+        const QString text = QStringLiteral("a") + QString::fromUcs4(&c, 1);
+        EXPECT_FALSE(Utf8Text::lowerCommon(text.toUtf8(), lowered)) << std::hex << quint32(c);
+    }
 }
 
 // Many names in a table of few places meet in them: each is still told from its neighbours.
