@@ -322,7 +322,7 @@ struct AppendedRows
 
 // The outcome from the rows appended since the last scan and what it left, when those settle it
 // exactly; none where anything is in doubt, and `memory` is left as it was then.
-std::optional<Outcome> resumedScan(const Inputs &inputs, const LibraryScanMatch &match, LibraryScanMemory &memory)
+std::optional<Outcome> resumedScan(const Inputs &inputs, LibraryScanMemory &memory)
 {
     if (!memory.logMark || memory.folder != inputs.folder || memory.logPath != inputs.logPath
         || memory.locationMode != inputs.locationMode)
@@ -377,7 +377,7 @@ std::optional<Outcome> resumedScan(const Inputs &inputs, const LibraryScanMatch 
         inDoubt = true;
         return false;
     };
-    const bool listed = match.forEachFile([&](const QString &name, const std::optional<QString> &videoId, bool) {
+    const auto take = [&](const QString &name, const std::optional<QString> &videoId) {
         const QByteArray id = videoId && !rows.videoIds.isEmpty() ? videoId->toUtf8() : QByteArray();
         const Digest digest = LibraryScanMemory::digest(name);
         // Names and whole ids logged stay logged as rows are appended.
@@ -422,9 +422,12 @@ std::optional<Outcome> resumedScan(const Inputs &inputs, const LibraryScanMatch 
         if (!*known)
             outcome.candidates.append(path);
         return true;
-    });
+    };
+    // The folder's files are only named here: listed once, with no table to match rows against.
+    const std::optional<FolderNames> listed = LibraryScanMatch::forEachMediaFile(inputs.folder, take);
     if (!listed || inDoubt)
         return std::nullopt;
+    outcome.listedNames = *listed;
 
     LibraryIntegritySummary &summary = outcome.summary;
     summary.orphanedKeys = orphans.keys();
@@ -452,12 +455,14 @@ std::optional<Outcome> scan(const Inputs &inputs, LibraryScanMemory *memory)
 {
     if (inputs.folder.isEmpty())
         return std::nullopt;
+    if (memory) {
+        if (std::optional<Outcome> outcome = resumedScan(inputs, *memory))
+            return outcome;
+    }
     std::optional<LibraryScanMatch> match = LibraryScanMatch::list(inputs.folder);
     if (!match)
         return std::nullopt;
-    std::optional<Outcome> outcome = memory ? resumedScan(inputs, *match, *memory) : std::nullopt;
-    if (!outcome)
-        outcome = wholeScan(inputs, *match, memory);
+    std::optional<Outcome> outcome = wholeScan(inputs, *match, memory);
     if (outcome)
         outcome->listedNames = match->listedNames();
     return outcome;

@@ -184,7 +184,50 @@ void forEachRegular(DIR *dir, All all, Use use)
     }
 }
 
+// Adds a listed name to `names` as the program's other listings name it: Qt's leaves out a name
+// that does not decode and encode back to its bytes.
+void addListedName(FolderNames &names, QByteArrayView name)
+{
+    if (isAscii(name)) {
+        names.addAscii(name);
+        return;
+    }
+    const QByteArray bytes = name.toByteArray();
+    const QString decoded = QFile::decodeName(bytes);
+    if (QFile::encodeName(decoded) == bytes)
+        names.add(decoded);
+}
+
+// The text of a listed media file's name, and of its video id.
+QString nameOf(const ListedMedia &media, QByteArrayView listed)
+{
+    return media.utf8.isEmpty() ? QString::fromLatin1(listed) : QString::fromUtf8(media.utf8);
+}
+
+std::optional<QString> videoIdOf(const ListedMedia &media, QByteArrayView listed)
+{
+    const QByteArrayView id = media.id(listed);
+    return id.isEmpty() ? std::nullopt : std::optional<QString>(QString::fromLatin1(id));
+}
+
 } // namespace
+
+std::optional<FolderNames> LibraryScanMatch::forEachMediaFile(const QString &folder, const MediaUse &use)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return std::nullopt;
+    FolderNames names;
+    std::string buffer;
+    forEachRegular(
+        dir, [&names](QByteArrayView name) { addListedName(names, name); },
+        [&](QByteArrayView listed) {
+            const std::optional<ListedMedia> media = listedMedia(listed, buffer);
+            return !media || use(nameOf(*media, listed), videoIdOf(*media, listed));
+        });
+    ::closedir(dir);
+    return names;
+}
 
 std::optional<LibraryScanMatch> LibraryScanMatch::list(const QString &folder)
 {
@@ -200,18 +243,7 @@ std::optional<LibraryScanMatch> LibraryScanMatch::list(const QString &folder)
         match.m_files.reserve(size_t(std::min<qsizetype>(status.st_size, 64 << 20) / 32));
     forEachRegular(
         dir,
-        [&match](QByteArrayView name) {
-            if (isAscii(name)) {
-                match.m_listed.addAscii(name);
-            } else {
-                // As the program's other listings name it: Qt's leaves out a name that does not
-                // decode and encode back to its bytes.
-                const QByteArray bytes = name.toByteArray();
-                const QString decoded = QFile::decodeName(bytes);
-                if (QFile::encodeName(decoded) == bytes)
-                    match.m_listed.add(decoded);
-            }
-        },
+        [&match](QByteArrayView name) { addListedName(match.m_listed, name); },
         [&match](QByteArrayView name) {
             if (const std::optional<ListedMedia> media = listedMedia(name, match.m_buffer)) {
                 const Key key = keyOf(media->name, media->id(name));
@@ -330,9 +362,7 @@ bool LibraryScanMatch::forEachFile(const FileUse &use) const
             const std::optional<bool> logged = this->logged(keyOf(media->name, media->id(listed)));
             if (!logged)
                 return true;
-            const QString name = media->utf8.isEmpty() ? QString::fromLatin1(listed) : QString::fromUtf8(media->utf8);
-            const QByteArrayView id = media->id(listed);
-            return use(name, id.isEmpty() ? std::nullopt : std::optional<QString>(QString::fromLatin1(id)), *logged);
+            return use(nameOf(*media, listed), videoIdOf(*media, listed), *logged);
         });
     ::closedir(dir);
     return true;

@@ -27,6 +27,11 @@ public:
     // The regular files of `folder` with a media extension, hidden ones left out; none when it
     // cannot be listed.
     static std::optional<LibraryScanMatch> list(const QString &folder);
+    // Hands `use` the same files, in the order the folder lists them, each with its video id,
+    // without matching them: `use` returns false to stop. What the listing found (as
+    // listedNames()); none when the folder cannot be listed.
+    using MediaUse = std::function<bool(const QString &name, const std::optional<QString> &videoId)>;
+    static std::optional<FolderNames> forEachMediaFile(const QString &folder, const MediaUse &use);
 
     // Every name the folder listed, of any kind, hidden ones included.
     const FolderNames &listedNames() const { return m_listed; }

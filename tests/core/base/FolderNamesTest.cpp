@@ -81,8 +81,13 @@ TEST(FolderNamesTest, TheScansAndTheHistorysListingsOfOneFolderAgree)
 
     const auto scanned = [&dir] { return LibraryScanMatch::list(dir.path())->listedNames(); };
     const auto listed = [&dir] { return HistoryFileLookup::Listing::ofFolder(dir.path()).listedNames(); };
+    // The listing of a scan that goes on from the last one, which only names the media files.
+    const auto named = [&dir] {
+        return LibraryScanMatch::forEachMediaFile(dir.path(), [](const QString &, const std::optional<QString> &) { return true; });
+    };
     const FolderNames before = scanned();
     EXPECT_EQ(before, listed());
+    EXPECT_EQ(named(), before);
 
     // A change of any kind of item shows in both.
     ASSERT_EQ(::rename((root + "notes.txt").constData(), (root + "notes.md").constData()), 0);
@@ -93,4 +98,5 @@ TEST(FolderNamesTest, TheScansAndTheHistorysListingsOfOneFolderAgree)
     ASSERT_EQ(::rmdir((root + "sub.mp4").constData()), 0);
     EXPECT_NE(scanned(), before);
     EXPECT_EQ(scanned(), listed());
+    EXPECT_EQ(named(), listed());
 }
