@@ -41,7 +41,8 @@ void adviseLargePages(void *start, qsizetype bytes)
 
 void *mapRegion(qsizetype bytes, bool large)
 {
-    // Twice the size is mapped, and what lies outside the aligned region is unmapped again at once.
+    // A large page more than asked is mapped, and what lies outside the aligned region is unmapped
+    // again at once.
     const size_t size = size_t(bytes);
     constexpr size_t align = size_t(kLargePageBytes);
     void *mapped = ::mmap(nullptr, size + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
