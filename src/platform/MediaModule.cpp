@@ -1,29 +1,15 @@
 #include "platform/MediaModule.h"
 
-#include "platform/ModuleLoader.h"
-
-#include <QLoggingCategory>
-
-#include <mutex>
+#include "core/base/ModuleLoader.h"
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcMedia, "corvantis.media")
-
-std::once_flag g_once;
-const MediaModuleFunctions *g_functions = nullptr; // set once, under g_once
-
 const MediaModuleFunctions *functions()
 {
-    std::call_once(g_once, [] {
-        const auto entry = reinterpret_cast<MediaModuleEntry>(
-            ModuleLoader::resolve(QStringLiteral("corvantis_media"), CORVANTIS_MEDIA_BUILD_PATH, mediaModuleSymbol));
-        if (entry)
-            g_functions = entry();
-        else
-            qCWarning(lcMedia) << "no media module could be loaded; files do not play in the preview and sounds are silent";
-    });
-    return g_functions;
+    static const MediaModuleFunctions *const loaded = ModuleLoader::functionsOf<MediaModuleFunctions>(
+        QStringLiteral("corvantis_media"), CORVANTIS_MEDIA_BUILD_PATH, mediaModuleSymbol,
+        "files do not play in the preview and sounds are silent");
+    return loaded;
 }
 
 } // namespace

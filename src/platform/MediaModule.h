@@ -38,7 +38,4 @@ struct MediaModuleFunctions
     void (*playSound)(QObject *sound);
     void (*warmUp)();
 };
-extern "C" {
-using MediaModuleEntry = const MediaModuleFunctions *(*)();
-}
 inline constexpr char mediaModuleSymbol[] = "corvantis_media_functions";

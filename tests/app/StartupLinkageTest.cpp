@@ -1,5 +1,7 @@
-// The program starts without the web engine: linked in, the engine alone would make every start
-// several times slower and heavier, though only a window that shows a page needs it.
+// The program starts without the large libraries that only some windows and files need: linked
+// in, the web engine alone would make every start several times slower and heavier, and the media
+// framework, the charts and the tag libraries each add their loading and set-up to every start.
+// Each sits behind a module of ours, loaded the first time it is needed.
 
 #include "TestPaths.h"
 
@@ -14,5 +16,7 @@ TEST(StartupLinkage, TheProgramDoesNotLoadTheWebEngineAtStart)
     ASSERT_TRUE(ldd.waitForFinished(30000));
     const QByteArray libraries = ldd.readAllStandardOutput();
     ASSERT_TRUE(libraries.contains("libQt6Widgets")) << libraries.constData();
-    EXPECT_FALSE(libraries.contains("WebEngine")) << libraries.constData();
+    // The web engine, the media framework, the charts, exiv2 and TagLib.
+    for (const char *moduleOnly : {"WebEngine", "Multimedia", "Charts", "libexiv2", "libtag."})
+        EXPECT_FALSE(libraries.contains(moduleOnly)) << moduleOnly << " in\n" << libraries.constData();
 }

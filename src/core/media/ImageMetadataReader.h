@@ -37,8 +37,9 @@ struct EXIFData
     bool operator==(const EXIFData &) const = default;
 };
 
-// The metadata of the image at `path`, or nothing when the file cannot be read as an image. An
-// image without metadata gives a record with every field absent. Never throws.
+// The metadata of the image at `path`, or nothing when the file cannot be read as an image (or
+// the tags module cannot be loaded: core/media/TagsModule.h). An image without metadata gives a
+// record with every field absent. Never throws.
 std::optional<EXIFData> readMetadata(const QString &path);
 
 } // namespace ImageMetadata

@@ -1,164 +1,33 @@
-#include "core/media/Exiv2Setup.h"
 #include "core/media/FileReplacement.h"
 #include "core/media/ImageMetadata.h"
+#include "core/media/TagsModule.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <exiv2/exiv2.hpp>
-
-#include <string>
-
-namespace {
-
-const std::string prefix = "crvt-src:";
-
-bool isTagName(const std::string &name)
-{
-    return name == "description" || name == "UserComment";
-}
-
-bool startsWithPrefix(const std::string &text)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// A top-level property holding one text: a plain text, or the default text of a language
-// alternative (what dc:description and exif:UserComment are).
-bool isTopLevelText(const Exiv2::Xmpdatum &datum)
-{
-    const std::string name = datum.tagName();
-    if (name.find_first_of("/[") != std::string::npos)
-        return false;
-    return datum.typeId() == Exiv2::xmpText || datum.typeId() == Exiv2::langAlt;
-}
-
-std::optional<QString> xmpTag(const Exiv2::XmpData &xmp)
-{
-    for (const Exiv2::Xmpdatum &datum : xmp) {
-        if (!isTagName(datum.tagName()) || !isTopLevelText(datum))
-            continue;
-        const std::string text = datum.toString(0);
-        if (startsWithPrefix(text))
-            return QString::fromStdString(text.substr(prefix.size()));
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> exifTag(const Exiv2::ExifData &exif)
-{
-    const auto it = exif.findKey(Exiv2::ExifKey("Exif.Photo.UserComment"));
-    if (it == exif.end())
-        return std::nullopt;
-    const auto *comment = dynamic_cast<const Exiv2::CommentValue *>(&it->value());
-    if (!comment)
-        return std::nullopt;
-    std::string text = comment->comment();
-    // The field is often padded to a fixed size with NULs, which are no part of the text.
-    text = text.substr(0, text.find('\0'));
-    if (!startsWithPrefix(text))
-        return std::nullopt;
-    return QString::fromStdString(text.substr(prefix.size()));
-}
-
-std::optional<QString> iptcTag(const Exiv2::IptcData &iptc)
-{
-    const auto it = iptc.findKey(Exiv2::IptcKey("Iptc.Application2.Caption"));
-    if (it == iptc.end())
-        return std::nullopt;
-    const std::string caption = it->toString();
-    const std::string::size_type at = caption.find(prefix);
-    if (at == std::string::npos)
-        return std::nullopt;
-    return QString::fromStdString(caption.substr(at + prefix.size())).trimmed();
-}
-
-// The EXIF comment is stored as ASCII where it can be, and as UCS-2 otherwise.
-std::string commentValue(const QString &tag)
-{
-    bool ascii = true;
-    for (const QChar c : tag)
-        ascii = ascii && c.unicode() < 0x80;
-    return std::string(ascii ? "charset=Ascii " : "charset=Unicode ") + tag.toStdString();
-}
-
-bool rewriteCopy(const QString &copy, const QString &value)
-{
-    const std::unique_ptr<Exiv2::Image> image = ImageMetadata::openPlainImage(copy);
-    if (!image.get())
-        return false;
-    image->readMetadata();
-    const QString tag = QString::fromStdString(prefix) + value;
-    image->exifData()["Exif.Photo.UserComment"] = commentValue(tag);
-    // An older tag kept in the XMP would be found before the new comment: it takes the new value.
-    for (Exiv2::Xmpdatum &datum : image->xmpData()) {
-        if (!isTagName(datum.tagName()) || !isTopLevelText(datum) || !startsWithPrefix(datum.toString(0)))
-            continue;
-        if (datum.typeId() == Exiv2::langAlt)
-            datum.setValue("lang=\"x-default\" " + tag.toStdString());
-        else
-            datum.setValue(tag.toStdString());
-    }
-    image->writeMetadata();
-    return true;
-}
-
-bool canWriteExif(const QString &path)
-{
-    const std::unique_ptr<Exiv2::Image> image = ImageMetadata::openPlainImage(path);
-    return image.get() && image->checkMode(Exiv2::mdExif) == Exiv2::amReadWrite;
-}
-
-} // namespace
 
 namespace ImageMetadata {
 
 std::optional<QString> hasCrvtTag(const QString &path)
 {
-    prepareExiv2();
-    try {
-        const std::unique_ptr<Exiv2::Image> image = ImageMetadata::openPlainImage(path);
-        if (!image.get())
-            return std::nullopt;
-        image->readMetadata();
-        // The EXIF comment is not presented as XMP here, so it is read in its own place.
-        if (auto tag = xmpTag(image->xmpData()))
-            return tag;
-        if (auto tag = exifTag(image->exifData()))
-            return tag;
-        return iptcTag(image->iptcData());
-    } catch (...) {
-        // Unreadable or damaged metadata means no tag; exiv2 reports both by throwing.
-        return std::nullopt;
-    }
+    return TagsModule::readProvenanceTag(path);
 }
 
 bool writeCrvtTag(const QString &linkOrPath, const QString &value)
 {
-    prepareExiv2();
     if (!QFileInfo(linkOrPath).isFile())
         return false;
     // The copy goes beside the real file and replaces it, never the link to it.
     const QString path = FileReplacement::rewriteTarget(linkOrPath);
     if (path.isEmpty() || FileReplacement::isReadOnly(path))
         return false;
-    try {
-        if (!canWriteExif(path))
-            return false;
-    } catch (...) {
+    if (!TagsModule::canWriteExif(path))
         return false;
-    }
 
     const QString copy = retagPath(path);
     QFile::remove(copy);
     bool written = false;
-    if (QFile::copy(path, copy)) {
-        try {
-            written = rewriteCopy(copy, value);
-        } catch (...) {
-            written = false;
-        }
-    }
+    if (QFile::copy(path, copy))
+        written = TagsModule::rewriteProvenanceTag(copy, value);
     // The copy takes the image's place only when the tag reads back from it as written.
     if (!written || hasCrvtTag(copy) != value) {
         QFile::remove(copy);

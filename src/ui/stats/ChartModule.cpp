@@ -1,23 +1,16 @@
 #include "ui/stats/ChartModule.h"
 
-#include "platform/ModuleLoader.h"
+#include "core/base/ModuleLoader.h"
 
-#include <QLoggingCategory>
 #include <QWidget>
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcCharts, "corvantis.charts")
-
 const ChartModuleFunctions *functions()
 {
-    static const ChartModuleFunctions *loaded = [] {
-        const auto entry = reinterpret_cast<ChartModuleEntry>(
-            ModuleLoader::resolve(QStringLiteral("corvantis_charts"), CORVANTIS_CHARTS_BUILD_PATH, chartModuleSymbol));
-        if (!entry)
-            qCWarning(lcCharts) << "no chart module could be loaded; the statistics window shows its figures without charts";
-        return entry ? entry() : nullptr;
-    }();
+    static const ChartModuleFunctions *const loaded = ModuleLoader::functionsOf<ChartModuleFunctions>(
+        QStringLiteral("corvantis_charts"), CORVANTIS_CHARTS_BUILD_PATH, chartModuleSymbol,
+        "the statistics window shows its figures without charts");
     return loaded;
 }
 

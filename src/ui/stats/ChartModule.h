@@ -64,7 +64,4 @@ struct ChartModuleFunctions
                          QWidget *parent);
     int (*placeMarks)(QWidget *barChart, const QList<NamedCount> &periods, int shownStep);
 };
-extern "C" {
-using ChartModuleEntry = const ChartModuleFunctions *(*)();
-}
 inline constexpr char chartModuleSymbol[] = "corvantis_chart_functions";

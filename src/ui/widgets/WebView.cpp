@@ -1,6 +1,6 @@
 #include "ui/widgets/WebView.h"
 
-#include "platform/ModuleLoader.h"
+#include "core/base/ModuleLoader.h"
 
 #include <QLoggingCategory>
 

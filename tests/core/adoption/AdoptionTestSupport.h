@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/media/Exiv2Setup.h"
+#include "core/media/tagsmodule/Exiv2Setup.h"
 
 #include <QFile>
 #include <QFuture>

@@ -1,5 +1,5 @@
 #include "../download/QStringPrinter.h"
-#include "core/media/Exiv2Setup.h"
+#include "core/media/tagsmodule/Exiv2Setup.h"
 #include "core/media/ImageMetadata.h"
 
 #include "TempHome.h"

@@ -5,7 +5,7 @@
 
 #include "core/base/Defaults.h"
 #include "core/base/Endpoints.h"
-#include "core/media/Exiv2Setup.h"
+#include "core/media/tagsmodule/Exiv2Setup.h"
 #include "core/media/StockPageLookup.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"

@@ -1,6 +1,6 @@
-#include "core/media/ImageXmpFields.h"
+#include "core/media/tagsmodule/ImageXmpFields.h"
 
-#include "core/media/ExivText.h"
+#include "core/media/tagsmodule/ExivText.h"
 
 #include <QRegularExpression>
 

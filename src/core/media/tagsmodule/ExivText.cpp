@@ -1,4 +1,4 @@
-#include "core/media/ExivText.h"
+#include "core/media/tagsmodule/ExivText.h"
 
 #include <QStringDecoder>
 

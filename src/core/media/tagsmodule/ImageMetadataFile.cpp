@@ -1,9 +1,8 @@
-#include "core/media/ImageMetadataReader.h"
-
-#include "core/media/Exiv2Setup.h"
-#include "core/media/ExivText.h"
 #include "core/media/FileNameParts.h"
-#include "core/media/ImageXmpFields.h"
+#include "core/media/tagsmodule/Exiv2Setup.h"
+#include "core/media/tagsmodule/ExivText.h"
+#include "core/media/tagsmodule/ImageXmpFields.h"
+#include "core/media/tagsmodule/TagFiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -179,14 +178,18 @@ void readExif(const Exiv2::ExifData &exif, EXIFData &data)
 
 } // namespace
 
-std::optional<EXIFData> readMetadata(const QString &path)
+} // namespace ImageMetadata
+
+namespace TagFiles {
+
+std::optional<ImageMetadata::EXIFData> readImageMetadata(const QString &path)
 {
-    prepareExiv2();
+    ImageMetadata::prepareExiv2();
     // A plain file, never exiv2's own opener: that one would fetch a path that reads like a web
     // address over the network.
     std::unique_ptr<Exiv2::Image> image;
     try {
-        image = openPlainImage(QFileInfo(path).absoluteFilePath());
+        image = ImageMetadata::openPlainImage(QFileInfo(path).absoluteFilePath());
         if (!image)
             return std::nullopt;
         image->readMetadata();
@@ -194,16 +197,16 @@ std::optional<EXIFData> readMetadata(const QString &path)
         return std::nullopt;
     }
 
-    EXIFData data;
+    ImageMetadata::EXIFData data;
     // A damaged entry ends the reading there; what was read before it stands.
     try {
-        readIptc(image->iptcData(), data);
-        readTiff(image->exifData(), data);
-        readExif(image->exifData(), data);
-        readXmpFields(image->xmpData(), data);
+        ImageMetadata::readIptc(image->iptcData(), data);
+        ImageMetadata::readTiff(image->exifData(), data);
+        ImageMetadata::readExif(image->exifData(), data);
+        ImageMetadata::readXmpFields(image->xmpData(), data);
     } catch (const std::exception &) {
     }
     return data;
 }
 
-} // namespace ImageMetadata
+} // namespace TagFiles

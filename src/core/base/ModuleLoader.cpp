@@ -1,4 +1,4 @@
-#include "platform/ModuleLoader.h"
+#include "core/base/ModuleLoader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +31,14 @@ QFunctionPointer resolve(const QString &name, const char *buildPath, const char 
         qCWarning(lcModules) << "the module at" << place << "has no" << symbol;
     }
     return nullptr;
+}
+
+QFunctionPointer resolveOrWarn(const QString &name, const char *buildPath, const char *symbol, const char *missing)
+{
+    const QFunctionPointer found = resolve(name, buildPath, symbol);
+    if (!found)
+        qCWarning(lcModules).noquote() << "no" << name << "module could be loaded;" << missing;
+    return found;
 }
 
 } // namespace ModuleLoader

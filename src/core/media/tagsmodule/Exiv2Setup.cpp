@@ -1,4 +1,4 @@
-#include "core/media/Exiv2Setup.h"
+#include "core/media/tagsmodule/Exiv2Setup.h"
 
 #include <QFile>
 
