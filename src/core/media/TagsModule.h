@@ -8,9 +8,9 @@
 
 // exiv2 and TagLib sit in a module of their own, loaded the first time a file's tags are read or
 // written: linked into the program, the two libraries were loaded, relocated and set up at every
-// start (about a tenth of an empty library's start), for tags that most starts never read. Where
-// the module cannot be loaded, reads find nothing, writes fail, and the reason is logged once.
-// Any thread, several at once; each call blocks for its file work.
+// start (a sixteenth of its processor time with an empty library), for tags that most starts
+// never read. Where the module cannot be loaded, reads find nothing, writes fail, and the reason
+// is logged once. Any thread, several at once; each call blocks for its file work.
 namespace TagsModule {
 
 // What an audio file's own tags say: absent where they say nothing usable.
