@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,23 @@ inline std::optional<QByteArrayView> of(QStringView text, Room &room)
     if (utf8.hasError())
         return std::nullopt;
     return QByteArrayView(room.data(), end - room.data());
+}
+
+// Whether every byte of `bytes` is ASCII. Eight bytes at a time: the search index and the library
+// scan ask it of every field and name of a long list.
+inline bool isAscii(QByteArrayView bytes)
+{
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
+    quint64 seen = 0;
+    for (; end - at >= 8; at += 8) {
+        quint64 word;
+        std::memcpy(&word, at, sizeof word);
+        seen |= word;
+    }
+    for (; at < end; ++at)
+        seen |= uchar(*at);
+    return (seen & 0x8080808080808080ULL) == 0;
 }
 
 // `utf8` (valid UTF-8) in lower case, as QString::toLower() gives it, into `lowered`, for the

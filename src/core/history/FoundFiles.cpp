@@ -1,5 +1,6 @@
 #include "core/history/FoundFiles.h"
 
+#include "core/base/Utf8Text.h"
 #include "core/history/HistoryFileLookup.h"
 #include "core/records/EntryStore.h"
 #include "core/records/LoggedNames.h"
@@ -29,6 +30,11 @@ FoundFiles FoundFiles::lookUp(const EntryStore &entries, qsizetype first, qsizet
             found.setOwn(i, true);
             continue;
         }
+        // Most rows of a long list have no file: one whose name holds no apostrophe and whose
+        // ASCII id is surely in no listed name is let go without decoding either.
+        const QByteArrayView videoId = entries.utf8(i, EntryStore::Field::VideoId);
+        if (!stored.contains('\'') && (videoId.isEmpty() || (Utf8Text::isAscii(videoId) && !listing.mayHoldAsciiToken(videoId))))
+            continue;
         entry.filename = entries.text(i, EntryStore::Field::Filename);
         entry.videoId = entries.text(i, EntryStore::Field::VideoId);
         if (auto file = HistoryFileLookup::findFileNotUnderOwnName(entry, folder, listing, loggedNames))

@@ -304,6 +304,30 @@ bool holdsIdToken(QStringView name, QStringView id)
     return false;
 }
 
+bool Listing::mayHoldAsciiToken(QByteArrayView id) const
+{
+    if (!m_runsIndexed)
+        return true;
+    // The runs are keyed by the hash of their UTF-16, as firstHoldingToken() asks for them.
+    std::array<char16_t, 64> wide;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= id.size(); ++i) {
+        if (i < id.size() && std::isalnum(uchar(id.at(i))))
+            continue;
+        const qsizetype length = i - start;
+        if (length > qsizetype(wide.size()))
+            return true;
+        if (length > 0) {
+            std::copy(id.begin() + start, id.begin() + i, wide.begin());
+            const auto holders = m_runs.holdersOf(hashOf(QStringView(wide.data(), length)));
+            if (holders.first == holders.second)
+                return false;
+        }
+        start = i + 1;
+    }
+    return true;
+}
+
 std::optional<QString> Listing::firstHoldingToken(const QString &id, const LoggedNames &excluded) const
 {
     if (id.isEmpty() || id.contains(QLatin1Char('/'))) {

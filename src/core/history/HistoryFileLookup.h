@@ -71,6 +71,10 @@ public:
     // The first name, in listing order, that holds the id as a whole token and is not one of
     // `excluded`.
     std::optional<QString> firstHoldingToken(const QString &id, const LoggedNames &excluded = {}) const;
+    // False only where firstHoldingToken() of the ASCII `id` surely finds nothing: some run of its
+    // letters and digits is in no listed name. Reads no text but the id, for a long list whose
+    // files are mostly not there.
+    bool mayHoldAsciiToken(QByteArrayView id) const;
 
 private:
     Listing() = default;

@@ -3,6 +3,7 @@
 #include "core/attribution/AttributionFormatter.h"
 #include "core/base/OwnThreads.h"
 #include "core/base/PlatformDetector.h"
+#include "core/base/Utf8Text.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -450,6 +451,7 @@ QStringList allLabels(const EntryStore &entries)
     QSet<QByteArrayView> seenText;
     QSet<QString> seen;
     for (qsizetype i = 0; i < entries.size(); ++i) {
+        entries.prefetch(i + EntryStore::prefetchAhead, EntryStore::Field::ProjectTag);
         const QByteArrayView label = entries.utf8(i, EntryStore::Field::ProjectTag);
         if (!label.isEmpty() && !seenText.contains(label)) {
             seenText.insert(label);
@@ -539,22 +541,6 @@ constexpr std::array<uchar, 256> asciiFold = [] {
     return fold;
 }();
 
-bool isAscii(QByteArrayView text)
-{
-    // Eight bytes at a time: the index asks it of every searched field of a million rows.
-    const char *at = text.data();
-    const char *const end = at + text.size();
-    quint64 bytes = 0;
-    for (; end - at >= 8; at += 8) {
-        quint64 word;
-        std::memcpy(&word, at, sizeof word);
-        bytes |= word;
-    }
-    for (; at < end; ++at)
-        bytes |= uchar(*at);
-    return (bytes & 0x8080808080808080ULL) == 0;
-}
-
 // Whether lower-casing the decoded text gives what folding its ASCII capitals does, byte for byte:
 // then the stored text itself is searched. Not so for a capital beyond ASCII (İ, Σ, full-width
 // letters) or bytes that are not UTF-8 (decoding replaces them). Asked of a few million fields
@@ -562,7 +548,7 @@ bool isAscii(QByteArrayView text)
 // decoding, lower-casing and encoding the text again took a quarter of the index's time.
 bool foldsAsItLowers(QByteArrayView text)
 {
-    if (isAscii(text))
+    if (Utf8Text::isAscii(text))
         return true;
     if (!text.isValidUtf8())
         return false;
@@ -635,7 +621,7 @@ bool foldedHolds(QByteArrayView text, QByteArrayView needle)
 // not so for bytes that are not UTF-8, which decoding replaces.
 bool decodesToItself(QByteArrayView text)
 {
-    return isAscii(text) || text.isValidUtf8();
+    return Utf8Text::isAscii(text) || text.isValidUtf8();
 }
 
 // sourceFor() of the entries' rows, read from their stored bytes: a key made for each of a million
@@ -1255,6 +1241,7 @@ SortOrder dateOrder(const EntryStore &entries)
     bool compact = true;
     qint64 firstYear = 0;
     for (qsizetype i = 0; i < entries.size(); ++i) {
+        entries.prefetch(i + EntryStore::prefetchAhead, EntryStore::Field::Date);
         const std::optional<qint64> number = numberAt(i);
         if (!number) {
             // A date in another form: every date is compared as text.

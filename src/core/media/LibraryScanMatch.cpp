@@ -34,14 +34,6 @@ quint64 load(const char *bytes, qsizetype size)
     return word;
 }
 
-bool isAscii(QByteArrayView bytes)
-{
-    quint64 seen = 0;
-    for (qsizetype at = 0; at < bytes.size(); at += 8)
-        seen |= load(bytes.data() + at, bytes.size() - at);
-    return (seen & 0x8080808080808080ULL) == 0;
-}
-
 bool isAsciiUpper(char c)
 {
     return c >= 'A' && c <= 'Z';
@@ -51,7 +43,7 @@ bool isAsciiUpper(char c)
 // place of being decoded; `buffer` holds a key that differs from `utf8`.
 QByteArrayView lowerKey(QByteArrayView utf8, std::string &buffer)
 {
-    if (!isAscii(utf8)) {
+    if (!Utf8Text::isAscii(utf8)) {
         if (!Utf8Text::lowerCommon(utf8, buffer)) {
             const QByteArray lowered = QString::fromUtf8(utf8).toLower().toUtf8();
             buffer.assign(lowered.constData(), size_t(lowered.size()));
@@ -139,7 +131,7 @@ std::optional<ListedMedia> listedMedia(QByteArrayView listed, std::string &buffe
 {
     ListedMedia media;
     QByteArrayView utf8 = listed;
-    if (isAscii(listed)) {
+    if (Utf8Text::isAscii(listed)) {
         if (!isMediaExtension(listed, buffer))
             return std::nullopt;
         media.name = hashOf<true>(listed);
@@ -188,7 +180,7 @@ void forEachRegular(DIR *dir, All all, Use use)
 // that does not decode and encode back to its bytes.
 void addListedName(FolderNames &names, QByteArrayView name)
 {
-    if (isAscii(name)) {
+    if (Utf8Text::isAscii(name)) {
         names.addAscii(name);
         return;
     }
@@ -300,7 +292,7 @@ void LibraryScanMatch::add(const LoggedIndex::Fields &fields)
     for (const QByteArrayView name : fields.filenames) {
         // An ASCII name is looked for as it stands; the others by the key their text lowers to,
         // which may be ASCII too.
-        const QByteArrayView key = isAscii(name) ? name : lowerKey(name, m_buffer);
+        const QByteArrayView key = Utf8Text::isAscii(name) ? name : lowerKey(name, m_buffer);
         if (const std::optional<quint32> file = fileForName(hashOf<true>(key)))
             m_files[*file].nameLogged = true;
     }

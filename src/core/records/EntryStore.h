@@ -67,6 +67,16 @@ public:
     static QString decoded(QByteArrayView utf8);
     // Valid until the store changes.
     QByteArrayView utf8(qsizetype i, Field field) const { return physicalUtf8(physical(i), field); }
+    // Asks the processor for the text of `field` of row `i` ahead of its use; nothing for a row out
+    // of range. Each row's text lies at a place of its own, which the processor does not foresee:
+    // a pass over every row that asks for the row `prefetchAhead` further on before it reads one
+    // waited for memory about half as long.
+    void prefetch(qsizetype i, Field field) const
+    {
+        if (i >= 0 && i < m_size)
+            __builtin_prefetch(physicalUtf8(physical(i), field).data());
+    }
+    static constexpr qsizetype prefetchAhead = 16;
 
 private:
     struct Row;

@@ -172,28 +172,37 @@ private:
     QByteArray other_;
 };
 
-// The random version-4 ids of QUuid::createUuid, drawn from the same system generator in
-// batches: a draw for each entry on its own took about a sixth of a whole load.
+// Version-4 ids as QUuid::createUuid makes them, from a generator of this reader's own, seeded
+// once from the system's: an id only tells an entry apart from the others in memory, and the
+// system's generator (a processor instruction for every four bytes) took more of a load than
+// splitting its rows' fields. Two readers' streams of a million ids each overlap by a chance of
+// less than one in 2^40.
 class RandomIds
 {
 public:
     QUuid next()
     {
-        if (used_ == pool_.size()) {
-            QRandomGenerator::system()->fillRange(pool_.data(), pool_.size());
-            used_ = 0;
-        }
         std::array<char, 16> bytes;
-        std::memcpy(bytes.data(), pool_.data() + used_, bytes.size());
-        used_ += bytes.size() / sizeof(quint32);
+        const quint64 high = draw();
+        const quint64 low = draw();
+        std::memcpy(bytes.data(), &high, sizeof high);
+        std::memcpy(bytes.data() + sizeof high, &low, sizeof low);
         bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4: random
         bytes[8] = char((bytes[8] & 0x3F) | 0x80); // the variant of RFC 4122
         return QUuid::fromRfc4122(QByteArrayView(bytes.data(), bytes.size()));
     }
 
 private:
-    std::array<quint32, 1024> pool_{};
-    size_t used_ = pool_.size();
+    // SplitMix64: every state of 64 bits is met once, each mixed into its output.
+    quint64 draw()
+    {
+        quint64 z = (state_ += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+
+    quint64 state_ = QRandomGenerator::system()->generate64();
 };
 
 using CSVLogger::Column;
@@ -838,7 +847,7 @@ constexpr qsizetype kShortestRun = 16;
 std::vector<bool> occurringIn(const QFile &file, qint64 end, const std::vector<QByteArrayView> &needles)
 {
     constexpr qint64 stride = 8;
-    constexpr int filterBits = 23;
+    constexpr int filterBits = 22;
     constexpr quint64 spread = 0x9E3779B97F4A7C15ULL;
     const auto key = [](const char *at) {
         quint64 k;
@@ -865,7 +874,10 @@ std::vector<bool> occurringIn(const QFile &file, qint64 end, const std::vector<Q
         std::vector<quint64> filter;
         bool passes(quint64 bit) const { return filter[bit >> 6] & (quint64(1) << (bit & 63)); }
     };
-    // A filter of a megabyte each; the short names' only when there are any.
+    // A filter of half a megabyte each; the short names' only when there are any. Each of the
+    // log's positions looks one up at a place of its own: at a megabyte each the look-ups missed
+    // the processor's nearer caches, which cost more than the few more positions that half a
+    // megabyte lets through to be compared.
     Keys wide{{}, std::vector<quint64>(size_t(1) << (filterBits - 6), 0)};
     Keys narrow;
     qsizetype longest = 0;
@@ -888,7 +900,9 @@ std::vector<bool> occurringIn(const QFile &file, qint64 end, const std::vector<Q
     std::sort(wide.keys.begin(), wide.keys.end());
     std::sort(narrow.keys.begin(), narrow.keys.end());
     std::vector<std::atomic<bool>> found(needles.size());
-    constexpr qint64 blockBytes = 4 * 1024 * 1024; // a multiple of the stride
+    // A multiple of the stride; small enough that a block read is still in the processor's
+    // nearer caches, beside the filter, when it is scanned.
+    constexpr qint64 blockBytes = 256 * 1024;
     const qint64 blocks = (end + blockBytes - 1) / blockBytes;
     std::atomic<qint64> nextBlock = 0;
     const auto work = [&] {

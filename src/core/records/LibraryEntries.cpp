@@ -474,6 +474,9 @@ std::shared_ptr<const LibraryEntries::Sorted> LibraryEntries::sortedWith(const s
     result->byURL.reserve(result->byURL.size() + size_t(entries.size() - from));
     result->byVideoId.reserve(result->byVideoId.size() + size_t(videoIds));
     for (qsizetype row = from; row < entries.size(); ++row) {
+        const qsizetype ahead = entries.physical(row + EntryStore::prefetchAhead);
+        entries.prefetch(ahead, EntryStore::Field::Url);
+        entries.prefetch(ahead, EntryStore::Field::VideoId);
         result->byURL.push_back({entryKeyOf(entries.physicalUtf8(row, EntryStore::Field::Url)), keyedRow(row)});
         const QByteArrayView videoId = entries.physicalUtf8(row, EntryStore::Field::VideoId);
         if (!videoId.isEmpty())

@@ -64,6 +64,7 @@ QSet<QString> sharedVideoIds(const EntryStore &entries)
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(entries.size()));
     for (qsizetype row = 0; row < entries.size(); ++row) {
+        entries.prefetch(row + EntryStore::prefetchAhead, EntryStore::Field::VideoId);
         if (const QByteArrayView videoId = entries.utf8(row, EntryStore::Field::VideoId); !videoId.isEmpty())
             keyed.push_back({quint32(qHash(videoId)), quint32(row)});
     }

@@ -24,7 +24,8 @@ HistoryEntry entryOf(const QString &filename, const QString &videoId = QString()
 }
 
 // 200 entries, newest first: most files present under their own names, across several words of
-// bits; a few found another way (without apostrophes, by the video id), the rest missing.
+// bits; a few found another way (without apostrophes, by the video id, by an id of several runs,
+// without an id), the rest missing.
 QList<HistoryEntry> library()
 {
     QList<HistoryEntry> entries;
@@ -33,14 +34,21 @@ QList<HistoryEntry> library()
     entries[5].filename = QStringLiteral("it's %1.mp4").arg(5);
     entries[64].filename = QStringLiteral("renamed away.mp4");
     entries[64].videoId = QStringLiteral("moved64");
+    entries[110].filename = QStringLiteral("don't 110.mp4");
+    entries[110].videoId.clear();
+    entries[120].filename = QStringLiteral("renamed 120.mp4");
+    entries[120].videoId = QStringLiteral("x-120");
+    entries[140].filename = QStringLiteral("renamed 140.mp4");
+    entries[140].videoId = QString::fromUtf8("ж140");
     return entries;
 }
 
 QStringList namesPresent(const QList<HistoryEntry> &entries)
 {
-    QStringList names{QStringLiteral("its 5.mp4"), QStringLiteral("graded [moved64].mp4")};
+    QStringList names{QStringLiteral("its 5.mp4"), QStringLiteral("graded [moved64].mp4"), QStringLiteral("dont 110.mp4"),
+                      QStringLiteral("graded [x-120].mp4"), QString::fromUtf8("graded [ж140].mp4")};
     for (int n = 0; n < entries.size(); ++n) {
-        if (n % 7 != 3 && n != 5 && n != 64)
+        if (n % 7 != 3 && n != 5 && n != 64 && n != 110 && n != 120 && n != 140)
             names.append(entries.at(n).filename);
     }
     return names;
@@ -77,6 +85,9 @@ TEST(FoundFilesTest, PartsGiveEachEntryTheFileItsLookUpFinds)
     }
     ASSERT_EQ(expected.value(list[5].id), kFolder + QStringLiteral("/its 5.mp4"));
     ASSERT_EQ(expected.value(list[64].id), kFolder + QStringLiteral("/graded [moved64].mp4"));
+    ASSERT_EQ(expected.value(list[110].id), kFolder + QStringLiteral("/dont 110.mp4"));
+    ASSERT_EQ(expected.value(list[120].id), kFolder + QStringLiteral("/graded [x-120].mp4"));
+    ASSERT_EQ(expected.value(list[140].id), kFolder + QString::fromUtf8("/graded [ж140].mp4"));
 
     for (const std::vector<qsizetype> &bounds :
          {std::vector<qsizetype>{0, 200}, {0, 63, 64, 65, 200}, {0, 1, 130, 199, 200}}) {

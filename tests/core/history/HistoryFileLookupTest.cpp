@@ -183,6 +183,17 @@ TEST(HistoryFileLookupTest, AListingHoldsEachNameWholeAndNothingElse)
             EXPECT_EQ(listing.firstHoldingToken(QStringLiteral("mp4.part")), QStringLiteral("clip.mp4.part"));
             EXPECT_EQ(listing.firstHoldingToken(QStringLiteral("clip"), {QStringLiteral("clip.mp4")}),
                       QStringLiteral("clip.mp4.part"));
+            // The quick test of an ASCII id rules out only what the search would not find, and
+            // rules out an id that a listing made for many look-ups holds no run of.
+            for (const char *id : {"x", "tag9", "id7", "a-x", "mp4.part.x", "mp4.part", "--", "", "nothere", "id7-nothere"}) {
+                if (!listing.mayHoldAsciiToken(id))
+                    EXPECT_FALSE(listing.firstHoldingToken(QString::fromLatin1(id))) << id;
+            }
+            EXPECT_TRUE(listing.mayHoldAsciiToken("mp4.part"));
+            if (lookups == HistoryFileLookup::Listing::Lookups::Many) {
+                EXPECT_FALSE(listing.mayHoldAsciiToken("nothere"));
+                EXPECT_FALSE(listing.mayHoldAsciiToken("id7-nothere"));
+            }
         }
     }
     EXPECT_FALSE(HistoryFileLookup::Listing({}, HistoryFileLookup::Listing::Lookups::Many).contains(QString()));
