@@ -25,6 +25,7 @@
 #include <span>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace HistoryFilter {
@@ -641,8 +642,11 @@ public:
                 continue;
             const QByteArrayView view = m_keys.emplace_back(std::move(key));
             m_byKey.insert(view, &it.value());
-            if (view.startsWith(QByteArrayView(filenameKeyPrefix.data(), filenameKeyPrefix.size())))
+            markKey(view);
+            if (view.startsWith(QByteArrayView(filenameKeyPrefix.data(), filenameKeyPrefix.size()))) {
                 m_byFilename.insert(view.sliced(filenameKeyPrefix.size()), &it.value());
+                markKey(view.sliced(filenameKeyPrefix.size()));
+            }
         }
     }
 
@@ -659,9 +663,14 @@ public:
             entry.filename = EntryStore::decoded(filename);
             return originalSourceSearchText(entry, m_sources);
         }
+        const bool idMayBeKey = mayBeKey(videoId);
+        const bool nameMayBeKey = mayBeKey(filename);
         // In sourceFor()'s order.
-        for (const auto &[table, key] : {std::pair{&m_byKey, videoId}, std::pair{&m_byFilename, filename},
-                                         std::pair{&m_byKey, filename}}) {
+        for (const auto &[table, key, mayBe] : {std::tuple{&m_byKey, videoId, idMayBeKey},
+                                                std::tuple{&m_byFilename, filename, nameMayBeKey},
+                                                std::tuple{&m_byKey, filename, nameMayBeKey}}) {
+            if (!mayBe)
+                continue;
             if (const auto found = table->constFind(key); found != table->cend())
                 return searchTextOf(**found);
         }
@@ -669,6 +678,23 @@ public:
     }
 
 private:
+    // Most rows have no source. A bit for each key's hash, in a table small enough to stay in the
+    // processor's caches, rules out most of their texts before the tables are asked: asking them
+    // three times for each of a million rows took the index a fifth of its time.
+    static constexpr int filterBits = 18;
+    static size_t bitOf(QByteArrayView key) { return qHash(key, 0) & ((size_t(1) << filterBits) - 1); }
+    void markKey(QByteArrayView key)
+    {
+        const size_t bit = bitOf(key);
+        m_keyBits[bit >> 6] |= quint64(1) << (bit & 63);
+    }
+    bool mayBeKey(QByteArrayView text) const
+    {
+        const size_t bit = bitOf(text);
+        return m_keyBits[bit >> 6] & (quint64(1) << (bit & 63));
+    }
+
+    std::vector<quint64> m_keyBits = std::vector<quint64>(size_t(1) << (filterBits - 6), 0);
     const SourceSnapshot &m_sources;
     // The UTF-8 of the keys, which the tables' views point into.
     std::vector<QByteArray> m_keys;
