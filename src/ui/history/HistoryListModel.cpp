@@ -75,6 +75,12 @@ QSet<QString> sharedVideoIds(const EntryStore &entries)
     });
     QSet<QString> shared;
     for (size_t first = 0, next = 0; first < keyed.size(); first = next) {
+        // An id whose hash no other row's has is held by one row: its texts are not read, where
+        // reading a million rows' texts in the order of their hashes took longer than the sort.
+        if (first + 1 == keyed.size() || keyed[first + 1].hash != keyed[first].hash) {
+            next = first + 1;
+            continue;
+        }
         const std::string_view videoId = text(keyed[first], EntryStore::Field::VideoId);
         const std::string_view filename = text(keyed[first], EntryStore::Field::Filename);
         bool several = false;
