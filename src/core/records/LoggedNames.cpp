@@ -87,7 +87,26 @@ bool LoggedNames::contains(QStringView name) const
 bool LoggedNames::containsUtf8(QByteArrayView name) const
 {
     const quint64 hash = hashOf(name);
-    return (m_table && std::binary_search(m_table->cbegin(), m_table->cend(), hash)) || m_added.contains(hash);
+    return (m_table && inTable(*m_table, hash)) || m_added.contains(hash);
+}
+
+bool LoggedNames::inTable(const std::vector<quint64> &table, quint64 hash)
+{
+    // The hashes are spread evenly: a hash stands near the place its value gives it, a few
+    // hundred entries away in a table of a million. The search steps out from there, and reads a
+    // few neighbouring lines where halving the whole table read twenty lines far apart, which
+    // made a list's look-ups of its listed names wait on memory.
+    const size_t size = table.size();
+    if (size == 0)
+        return false;
+    const size_t guess = size_t((static_cast<unsigned __int128>(hash) * size) >> 64);
+    size_t low = guess;
+    size_t high = guess + 1; // the hash lies in [low, high) once the step out ends
+    for (size_t step = 1; low > 0 && table[low] > hash; step *= 2)
+        low = low > step ? low - step : 0;
+    for (size_t step = 1; high < size && table[high - 1] < hash; step *= 2)
+        high = std::min(size, high + step);
+    return std::binary_search(table.cbegin() + qsizetype(low), table.cbegin() + qsizetype(high), hash);
 }
 
 void LoggedNames::unite(const LoggedNames &other)

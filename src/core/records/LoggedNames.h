@@ -43,6 +43,8 @@ public:
 
 private:
     static quint64 hashOf(QByteArrayView utf8);
+    // Whether the sorted `table` holds `hash`.
+    static bool inTable(const std::vector<quint64> &table, quint64 hash);
     qsizetype tableSize() const { return m_table ? qsizetype(m_table->size()) : 0; }
     void insertAll(const LoggedNames &other);
 

@@ -325,6 +325,21 @@ TEST(HistoryLoggedNames, EachRowsNameAsLoggedAndWithoutApostrophes)
     }
 }
 
+// A table of many names, each looked for where its hash places it: every name is found, from
+// either end of the table and in between, and names never logged are not.
+TEST(HistoryLoggedNames, ALargeTableAnswersForEveryName)
+{
+    std::vector<QByteArray> logged;
+    for (int n = 0; n < 20000; ++n)
+        logged.push_back(QStringLiteral("clip %1 [id%2].mp4").arg(n).arg(n * 7).toUtf8());
+    LoggedNames names;
+    names.addMany(qsizetype(logged.size()), [&logged](qsizetype i) { return QByteArrayView(logged[size_t(i)]); });
+    for (const QByteArray &name : logged)
+        ASSERT_TRUE(names.containsUtf8(name)) << name.constData();
+    for (int n = 0; n < 20000; ++n)
+        ASSERT_FALSE(names.containsUtf8(QStringLiteral("other %1.mp4").arg(n).toUtf8())) << n;
+}
+
 // A whole read's names, a row's name added since, and the union with a later read's names, either
 // side the larger: every name of each counts, in every copy made before or after, and a copy taken
 // earlier does not see what is added to the original later.
