@@ -1,5 +1,6 @@
 #include "ui/history/HistoryListModel.h"
 
+#include "core/base/ByteRuns.h"
 #include "core/base/ErrorLogger.h"
 #include "core/base/FreedMemory.h"
 #include "core/base/LaterTurn.h"
@@ -68,11 +69,15 @@ QSet<QString> sharedVideoIds(const EntryStore &entries)
         if (const QByteArrayView videoId = entries.utf8(row, EntryStore::Field::VideoId); !videoId.isEmpty())
             keyed.push_back({quint32(qHash(videoId)), quint32(row)});
     }
-    std::sort(keyed.begin(), keyed.end(), [&text](const Keyed &a, const Keyed &b) {
-        if (a.hash != b.hash)
-            return a.hash < b.hash;
-        return text(a, EntryStore::Field::VideoId) < text(b, EntryStore::Field::VideoId);
-    });
+    // By the hash's bytes from the top, then each short run by the comparison: one sort of a
+    // million walked the whole table many times over.
+    ByteRuns::sort(
+        keyed.data(), keyed.size(), 24, [](const Keyed &k, int shift) { return (k.hash >> shift) & 0xff; },
+        [&text](const Keyed &a, const Keyed &b) {
+            if (a.hash != b.hash)
+                return a.hash < b.hash;
+            return text(a, EntryStore::Field::VideoId) < text(b, EntryStore::Field::VideoId);
+        });
     QSet<QString> shared;
     for (size_t first = 0, next = 0; first < keyed.size(); first = next) {
         // An id whose hash no other row's has is held by one row: its texts are not read, where
