@@ -1,10 +1,10 @@
 #include "core/history/HistoryFileLookup.h"
 
+#include "core/base/ListedName.h"
 #include "core/base/Utf8Text.h"
 
 #include <QAnyStringView>
 #include <QDir>
-#include <QDirIterator>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -52,16 +52,19 @@ std::optional<QString> byName(const QString &folder, const QString &name, const 
 
 namespace {
 
-// Hands `take` the name of every item directly in the folder, in listing order.
+// Hands `take` the name of every item directly in the folder, in listing order: an item of any
+// kind counts as the file, a broken symbolic link too.
 template <typename Take>
 void forEachItem(const QString &libraryFolder, const Take &take)
 {
-    // System includes broken symbolic links: an item of any kind counts as the file.
-    QDirIterator it(libraryFolder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        take(it.fileName());
-    }
+    QString text;
+    ListedName::forEachIn(
+        libraryFolder,
+        [&](QByteArrayView ascii) {
+            text = QString::fromLatin1(ascii);
+            take(text);
+        },
+        take);
 }
 
 } // namespace
@@ -131,7 +134,11 @@ Listing Listing::ofFolder(const QString &libraryFolder, Lookups lookups, const L
 {
     Listing listing;
     QStringEncoder utf8 = utf8Encoder();
-    forEachItem(libraryFolder, [&listing, &utf8](const QString &name) { listing.add(name, utf8); });
+    // Read by the folder's own listing rather than Qt's, which took twice as long for a library of
+    // a hundred thousand files: an ASCII name is its own UTF-8 and is not decoded.
+    ListedName::forEachIn(
+        libraryFolder, [&listing](QByteArrayView ascii) { listing.addAscii(ascii); },
+        [&listing, &utf8](const QString &name) { listing.add(name, utf8); });
     // The room left by growing is not squeezed: a copy of the names for it would raise the
     // peak more than the unused room costs, never written and soon freed.
     listing.index(lookups, claimed);
@@ -151,6 +158,17 @@ void Listing::add(QStringView name, QStringEncoder &utf8)
     char *const end = utf8.appendToBuffer(m_joined.data() + start, name);
     *end = '/';
     m_joined.truncate(end + 1 - m_joined.constData());
+}
+
+void Listing::addAscii(QByteArrayView name)
+{
+    m_listed.addAscii(name);
+    m_starts.push_back(m_joined.size());
+    const qsizetype room = m_joined.size() + name.size() + 1;
+    if (room > m_joined.capacity())
+        m_joined.reserve(std::max(room, m_joined.capacity() * 2));
+    m_joined.append(name.data(), name.size());
+    m_joined.append('/');
 }
 
 QUtf8StringView Listing::nameAt(qsizetype index) const

@@ -79,6 +79,8 @@ public:
 private:
     Listing() = default;
     void add(QStringView name, QStringEncoder &utf8);
+    // The same for a name of ASCII bytes, its own UTF-8.
+    void addAscii(QByteArrayView name);
     // Keeps the names of `claimed` by their hashes alone (see Lookups); m_names is made again.
     void dropClaimedTexts(const LoggedNames &claimed);
     void indexNames();

@@ -1,5 +1,6 @@
 #include "core/media/LibraryScanMatch.h"
 
+#include "core/base/ListedName.h"
 #include "core/base/Utf8Text.h"
 #include "core/media/LibraryScan.h"
 #include "core/media/MediaExtensions.h"
@@ -176,18 +177,12 @@ void forEachRegular(DIR *dir, All all, Use use)
     }
 }
 
-// Adds a listed name to `names` as the program's other listings name it: Qt's leaves out a name
-// that does not decode and encode back to its bytes.
+// Adds a listed name to `names` as the program's other listings name it.
 void addListedName(FolderNames &names, QByteArrayView name)
 {
-    if (Utf8Text::isAscii(name)) {
-        names.addAscii(name);
-        return;
-    }
-    const QByteArray bytes = name.toByteArray();
-    const QString decoded = QFile::decodeName(bytes);
-    if (QFile::encodeName(decoded) == bytes)
-        names.add(decoded);
+    ListedName::take(
+        name, [&names](QByteArrayView ascii) { names.addAscii(ascii); },
+        [&names](const QString &text) { names.add(text); });
 }
 
 // The text of a listed media file's name, and of its video id.

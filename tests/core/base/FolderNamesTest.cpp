@@ -3,6 +3,7 @@
 #include "core/media/LibraryScanMatch.h"
 
 #include <QByteArray>
+#include <QDirIterator>
 #include <QFile>
 #include <QList>
 #include <QScopeGuard>
@@ -88,6 +89,15 @@ TEST(FolderNamesTest, TheScansAndTheHistorysListingsOfOneFolderAgree)
     const FolderNames before = scanned();
     EXPECT_EQ(before, listed());
     EXPECT_EQ(named(), before);
+    // Both read the folder themselves, and name it as Qt's own listing does.
+    FolderNames byQt;
+    QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        byQt.add(it.fileName());
+    }
+    EXPECT_EQ(byQt, before);
+    EXPECT_EQ(HistoryFileLookup::listFolder(dir.path()).size(), 7); // all but the bytes that are not UTF-8
 
     // A change of any kind of item shows in both.
     ASSERT_EQ(::rename((root + "notes.txt").constData(), (root + "notes.md").constData()), 0);

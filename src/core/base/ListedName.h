@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+
+// An item's name as the file system lists it, named as the program's listings name it. Qt's own
+// listings decode a name as QFile::decodeName() does and leave out one whose bytes do not decode
+// and encode back to themselves; a listing that reads the folder itself, for speed, must find the
+// same names, or two listings of one folder would not agree.
+namespace ListedName {
+
+// Hands the name listed as `bytes` to `ascii` when its bytes are ASCII (their own text, not
+// decoded), else its decoded text to `text`; to neither when Qt's listings leave it out.
+void take(QByteArrayView bytes, const std::function<void(QByteArrayView)> &ascii,
+          const std::function<void(const QString &)> &text);
+
+// Hands every item of `folder` but "." and ".." to take() above, in listing order; false when
+// the folder cannot be read.
+bool forEachIn(const QString &folder, const std::function<void(QByteArrayView)> &ascii,
+               const std::function<void(const QString &)> &text);
+
+} // namespace ListedName
