@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <numeric>
 #include <limits>
@@ -326,11 +327,15 @@ bool Listing::mayHoldAsciiToken(QByteArrayView id) const
 {
     if (!m_runsIndexed)
         return true;
-    // The runs are keyed by the hash of their UTF-16, as firstHoldingToken() asks for them.
+    // The runs are keyed by the hash of their UTF-16, as firstHoldingToken() asks for them; the
+    // letters and digits of ASCII are those of isTokenBound().
+    const auto letterOrDigit = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
     std::array<char16_t, 64> wide;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= id.size(); ++i) {
-        if (i < id.size() && std::isalnum(uchar(id.at(i))))
+        if (i < id.size() && letterOrDigit(id.at(i)))
             continue;
         const qsizetype length = i - start;
         if (length > qsizetype(wide.size()))
