@@ -23,19 +23,18 @@ void take(QByteArrayView bytes, const std::function<void(QByteArrayView)> &ascii
         text(decoded);
 }
 
-bool forEachIn(const QString &folder, const std::function<void(QByteArrayView)> &ascii,
+void forEachIn(const QString &folder, const std::function<void(QByteArrayView)> &ascii,
                const std::function<void(const QString &)> &text)
 {
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
-        return false;
+        return;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArrayView name(entry->d_name, qsizetype(std::strlen(entry->d_name)));
         if (name != QByteArrayView(".") && name != QByteArrayView(".."))
             take(name, ascii, text);
     }
     ::closedir(dir);
-    return true;
 }
 
 } // namespace ListedName

@@ -16,9 +16,9 @@ namespace ListedName {
 void take(QByteArrayView bytes, const std::function<void(QByteArrayView)> &ascii,
           const std::function<void(const QString &)> &text);
 
-// Hands every item of `folder` but "." and ".." to take() above, in listing order; false when
-// the folder cannot be read.
-bool forEachIn(const QString &folder, const std::function<void(QByteArrayView)> &ascii,
+// Hands every item of `folder` but "." and ".." to take() above, in listing order; none when the
+// folder cannot be read, as Qt's listing gives none.
+void forEachIn(const QString &folder, const std::function<void(QByteArrayView)> &ascii,
                const std::function<void(const QString &)> &text);
 
 } // namespace ListedName

@@ -51,29 +51,13 @@ std::optional<QString> byName(const QString &folder, const QString &name, const 
 
 } // namespace
 
-namespace {
-
-// Hands `take` the name of every item directly in the folder, in listing order: an item of any
-// kind counts as the file, a broken symbolic link too.
-template <typename Take>
-void forEachItem(const QString &libraryFolder, const Take &take)
-{
-    QString text;
-    ListedName::forEachIn(
-        libraryFolder,
-        [&](QByteArrayView ascii) {
-            text = QString::fromLatin1(ascii);
-            take(text);
-        },
-        take);
-}
-
-} // namespace
-
 QStringList listFolder(const QString &libraryFolder)
 {
+    // An item of any kind counts as the file, a broken symbolic link too.
     QStringList names;
-    forEachItem(libraryFolder, [&names](const QString &name) { names.append(name); });
+    ListedName::forEachIn(
+        libraryFolder, [&names](QByteArrayView ascii) { names.append(QString::fromLatin1(ascii)); },
+        [&names](const QString &name) { names.append(name); });
     return names;
 }
 
@@ -165,9 +149,6 @@ void Listing::addAscii(QByteArrayView name)
 {
     m_listed.addAscii(name);
     m_starts.push_back(m_joined.size());
-    const qsizetype room = m_joined.size() + name.size() + 1;
-    if (room > m_joined.capacity())
-        m_joined.reserve(std::max(room, m_joined.capacity() * 2));
     m_joined.append(name.data(), name.size());
     m_joined.append('/');
 }
@@ -327,28 +308,18 @@ bool Listing::mayHoldAsciiToken(QByteArrayView id) const
 {
     if (!m_runsIndexed)
         return true;
-    // The runs are keyed by the hash of their UTF-16, as firstHoldingToken() asks for them; the
-    // letters and digits of ASCII are those of isTokenBound().
-    const auto letterOrDigit = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    };
-    std::array<char16_t, 64> wide;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= id.size(); ++i) {
-        if (i < id.size() && letterOrDigit(id.at(i)))
-            continue;
-        const qsizetype length = i - start;
-        if (length > qsizetype(wide.size()))
-            return true;
-        if (length > 0) {
-            std::copy(id.begin() + start, id.begin() + i, wide.begin());
-            const auto holders = m_runs.holdersOf(hashOf(QStringView(wide.data(), length)));
-            if (holders.first == holders.second)
-                return false;
-        }
-        start = i + 1;
-    }
-    return true;
+    // The runs are keyed by the hash of their UTF-16, as firstHoldingToken() asks for them: the
+    // id is widened on the stack and split as it splits it.
+    std::array<char16_t, 128> wide;
+    if (id.size() > qsizetype(wide.size()))
+        return true;
+    std::copy(id.begin(), id.end(), wide.begin());
+    bool missing = false;
+    forEachRun(QStringView(wide.data(), id.size()), [&](QStringView run) {
+        const auto holders = m_runs.holdersOf(hashOf(run));
+        missing = missing || holders.first == holders.second;
+    });
+    return !missing;
 }
 
 std::optional<QString> Listing::firstHoldingToken(const QString &id, const LoggedNames &excluded) const
