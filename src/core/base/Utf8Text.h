@@ -45,6 +45,42 @@ inline bool isAscii(QByteArrayView bytes)
     return (seen & 0x8080808080808080ULL) == 0;
 }
 
+// The length of the well-formed UTF-8 sequence that starts at `p`, a byte beyond ASCII, and ends
+// by `end`; 0 when none does. Well-formed as Unicode defines it (no overlong form, no surrogate,
+// nothing past U+10FFFF): exactly what Qt's decoder takes without replacing it. One rule for the
+// log's reader and for the passes that decode characters as they check them.
+inline qsizetype sequenceLength(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char lead = *p;
+    qsizetype length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (end - p < length || p[1] < low || p[1] > high)
+        return 0;
+    for (qsizetype k = 2; k < length; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
 // `utf8` (valid UTF-8) in lower case, as QString::toLower() gives it, into `lowered`, for the
 // characters most names are made of: ASCII, Latin-1, the Cyrillic alphabet, general punctuation,
 // the CJK and kana blocks, and emoji. False at the first other character, whose case only Qt's

@@ -551,16 +551,19 @@ bool foldsAsItLowers(QByteArrayView text)
 {
     if (Utf8Text::isAscii(text))
         return true;
-    if (!text.isValidUtf8())
-        return false;
     const auto *const bytes = reinterpret_cast<const uchar *>(text.data());
+    const auto *const end = bytes + text.size();
     for (qsizetype at = 0; at < text.size();) {
         const uchar lead = bytes[at];
         if (lead < 0x80) {
             ++at;
             continue;
         }
-        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        // Each sequence is judged as it is decoded, where a pass of its own over the text took
+        // an eighth of the index's time.
+        const qsizetype length = Utf8Text::sequenceLength(bytes + at, end);
+        if (length == 0)
+            return false;
         char32_t c = lead & (0x7F >> length);
         for (int i = 1; i < length; ++i)
             c = (c << 6) | (bytes[at + i] & 0x3F);

@@ -1,6 +1,7 @@
 #include "core/records/CSVLogScan.h"
 
 #include "core/base/ResidentMemory.h"
+#include "core/base/Utf8Text.h"
 #include "core/records/CSVLogIO.h"
 #include "core/records/LogFieldSplitter.h"
 #include "core/records/LogParts.h"
@@ -84,32 +85,9 @@ bool isValidUtf8Bytewise(QByteArrayView text)
             ++p;
             continue;
         }
-        qsizetype length = 0;
-        uchar low = 0x80;
-        uchar high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
+        const qsizetype length = Utf8Text::sequenceLength(p, end);
+        if (length == 0)
             return false;
-        }
-        if (end - p < length || p[1] < low || p[1] > high)
-            return false;
-        for (qsizetype k = 2; k < length; ++k) {
-            if ((p[k] & 0xC0) != 0x80)
-                return false;
-        }
         p += length;
     }
     return true;
