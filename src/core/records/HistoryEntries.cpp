@@ -415,16 +415,22 @@ private:
 class FoldedEntries
 {
 public:
-    explicit FoldedEntries(qsizetype expected) : holders_(expected)
+    // With `gatherNames`, the hashes of the rows' file names are kept for takeNames().
+    explicit FoldedEntries(qsizetype expected, bool gatherNames = false)
+        : holders_(expected), gatherNames_(gatherNames)
     {
         entries_.reserveRows(expected);
         dropped_.reserve(size_t(expected));
+        if (gatherNames_)
+            names_.reserve(size_t(expected));
     }
 
     // Takes the rows of a part read, in file order, as they are: the fold only marks which rows
     // go, and they go at the end, within their blocks. `nameHashes` holds the hash of each row's
-    // file name, taken by the part's reader on its own thread.
-    void add(EntryStore &&part, const std::vector<size_t> &nameHashes)
+    // file name (LoggedNames::hashOf), taken by the part's reader on its own thread, and
+    // `otherNameHashes` those of the names' forms without apostrophes.
+    void add(EntryStore &&part, const std::vector<size_t> &nameHashes,
+             const std::vector<quint64> &otherNameHashes = {})
     {
         Q_ASSERT(qsizetype(nameHashes.size()) == part.size());
         const qsizetype from = entries_.size();
@@ -435,6 +441,9 @@ public:
             if (filename.isEmpty())
                 continue;
             const size_t hash = nameHashes[size_t(i - from)];
+            // The rows the fold drops give names that the rows it keeps give too.
+            if (gatherNames_)
+                names_.push_back(hash);
             const qsizetype slot = holders_.find(
                 hash, [&](qsizetype row) { return entries_.physicalUtf8(row, Field::Filename) == filename; });
             if (!holders_.holds(slot)) {
@@ -446,7 +455,12 @@ public:
                 holders_.setRow(slot, i);
             }
         }
+        if (gatherNames_)
+            names_.insert(names_.end(), otherNameHashes.cbegin(), otherNameHashes.cend());
     }
+
+    // The hashes of every name given so far, repeats and all.
+    std::vector<quint64> takeNames() { return std::exchange(names_, {}); }
 
     // Folded and newest first.
     EntryStore takeNewestFirst()
@@ -461,6 +475,8 @@ private:
     EntryStore entries_;
     std::vector<bool> dropped_;
     NameHolders holders_;
+    bool gatherNames_;
+    std::vector<quint64> names_;
 };
 
 // An upper bound of the entries in a log of `lines` lines and `bytes` bytes: an entry is a line of
@@ -519,6 +535,7 @@ struct LoadedPart
 {
     EntryStore entries; // in file order: counted from the oldest
     std::vector<size_t> nameHashes; // of each entry's file name
+    std::vector<quint64> otherNameHashes; // of the names' forms without apostrophes, when wanted
     bool sawLine = false; // a line that is not blank
     bool read = false;
 };
@@ -533,8 +550,9 @@ class PartReader
 {
 public:
     // `bytes`: about how many of the log's bytes it will read, over all its parts.
-    PartReader(qint64 bytes, bool wantLogged, bool wantLabels, SharedPlatforms *platforms = nullptr)
-        : wantLogged_(wantLogged), wantLabels_(wantLabels), platforms_(platforms), slabs_(qsizetype(bytes))
+    PartReader(qint64 bytes, bool wantLogged, bool wantLabels, bool wantNames, SharedPlatforms *platforms = nullptr)
+        : wantLogged_(wantLogged), wantLabels_(wantLabels), wantNames_(wantNames), platforms_(platforms),
+          slabs_(qsizetype(bytes))
     {
     }
 
@@ -611,11 +629,19 @@ private:
         }
         texts[size_t(Field::Platform)] = platforms_.platformOf(column(Column::Url));
         part.entries.appendUtf8(ids_.next(), texts, &slabs_);
-        part.nameHashes.push_back(qHash(texts[size_t(Field::Filename)]));
+        // The fold's hash of the name is the one the library keeps its logged names by: hashed
+        // here, on the reader's thread, while the row is at hand.
+        const QByteArrayView filename = texts[size_t(Field::Filename)];
+        part.nameHashes.push_back(size_t(LoggedNames::hashOf(filename)));
+        if (wantNames_ && !filename.isEmpty()) {
+            if (const std::optional<quint64> other = LoggedNames::otherHashOf(filename))
+                part.otherNameHashes.push_back(*other);
+        }
     }
 
     bool wantLogged_;
     bool wantLabels_;
+    bool wantNames_;
     CSVLogger::LogFieldSplitter splitter_;
     LogColumns columns_;
     PlatformCache platforms_;
@@ -633,17 +659,19 @@ private:
 class Assembly
 {
 public:
-    explicit Assembly(qsizetype expected) : entries_(expected) {}
+    Assembly(qsizetype expected, bool gatherNames) : entries_(expected, gatherNames) {}
 
     // Leaves `part`'s entries empty.
     void add(LoadedPart &part)
     {
-        entries_.add(std::move(part.entries), part.nameHashes);
+        entries_.add(std::move(part.entries), part.nameHashes, part.otherNameHashes);
         part.entries.clear();
         part.nameHashes.clear();
+        part.otherNameHashes.clear();
     }
 
     EntryStore take() { return entries_.takeNewestFirst(); }
+    std::vector<quint64> takeNames() { return entries_.takeNames(); }
 
 private:
     FoldedEntries entries_;
@@ -683,10 +711,10 @@ void takeGathered(Readers &&readers, LoggedFiles *logged, QSet<QString> *labels)
 // next is read, so that only one part's entries ever stand beside the result. A read from a later
 // row than the first never meets the header: it lies before.
 EntryStore loadInOrder(const QFile &file, qint64 size, qsizetype expected, LoggedFiles *logged,
-                                QSet<QString> *labels, qint64 from = 0)
+                                QSet<QString> *labels, LoggedNames *names, qint64 from = 0)
 {
-    PartReader reader(size - from, logged != nullptr, labels != nullptr);
-    Assembly assembly(expected);
+    PartReader reader(size - from, logged != nullptr, labels != nullptr, names != nullptr);
+    Assembly assembly(expected, names != nullptr);
     bool sawLine = from > 0;
     std::vector<size_t> nameHashes; // one buffer from part to part
     for (qint64 begin = from;; begin += kPartBytes) {
@@ -702,6 +730,8 @@ EntryStore loadInOrder(const QFile &file, qint64 size, qsizetype expected, Logge
             break;
     }
     takeGathered(std::array{&reader}, logged, labels);
+    if (names)
+        *names = LoggedNames::ofHashes(assembly.takeNames());
     return assembly.take();
 }
 
@@ -710,7 +740,7 @@ EntryStore loadInOrder(const QFile &file, qint64 size, qsizetype expected, Logge
 // ever held. Nothing when a part could not be read, or when the first part held no line that is
 // not blank (the header could then lie in any part): the caller then reads the log in order.
 std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
-                                    LoggedFiles *logged, QSet<QString> *labels)
+                                    LoggedFiles *logged, QSet<QString> *labels, LoggedNames *names)
 {
     // One result for each slot: a part's buffer of hashes goes on to the part read in its place,
     // since freed between the blocks that the readers keep its memory would stay resident.
@@ -726,7 +756,7 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
         [&](int worker, const LogParts::Part &at) {
             std::optional<PartReader> &reader = readers[size_t(worker)];
             if (!reader)
-                reader.emplace(size / threads, logged != nullptr, labels != nullptr, &platforms);
+                reader.emplace(size / threads, logged != nullptr, labels != nullptr, names != nullptr, &platforms);
             // A part after the first is never given the header: the first part must hold a line
             // that is not blank, or the log is read in order instead.
             LoadedPart &part = parts[size_t(at.slot)];
@@ -738,7 +768,7 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
             if (at.index == 0 && !part.sawLine)
                 return false;
             if (!assembly)
-                assembly.emplace(expectedEntries(part.entries.size(), at.end < 0 ? size : at.end, size));
+                assembly.emplace(expectedEntries(part.entries.size(), at.end < 0 ? size : at.end, size), names != nullptr);
             assembly->add(part);
             std::vector<size_t> hashes = std::move(part.nameHashes);
             part = LoadedPart();
@@ -752,8 +782,14 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
     // one after the other they were the read's last tenth, on this thread alone. A read that
     // gathers nothing beside the entries starts no task: in a new process it started a worker.
     QFuture<void> gathered;
-    if (logged || labels)
-        gathered = QtConcurrent::run(WorkPool::instance(), [&readers, logged, labels] { takeGathered(readers, logged, labels); });
+    if (logged || labels || names) {
+        gathered = QtConcurrent::run(WorkPool::instance(), [&readers, logged, labels, names,
+                                                            nameHashes = names ? assembly->takeNames() : std::vector<quint64>()]() mutable {
+            takeGathered(readers, logged, labels);
+            if (names)
+                *names = LoggedNames::ofHashes(std::move(nameHashes));
+        });
+    }
     EntryStore entries = assembly->take();
     gathered.waitForFinished();
     return entries;
@@ -761,7 +797,7 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
 
 } // namespace
 
-EntryStore loadEntriesFrom(const QString &path, LoggedFiles *logged, QSet<QString> *labels)
+EntryStore loadEntriesFrom(const QString &path, LoggedFiles *logged, QSet<QString> *labels, LoggedNames *names)
 {
     if (const auto observer = g_readObserver.load())
         observer();
@@ -777,15 +813,16 @@ EntryStore loadEntriesFrom(const QString &path, LoggedFiles *logged, QSet<QStrin
     const int threads = int(std::min<qint64>(std::min(QThread::idealThreadCount(), kMaxThreads), size / kPartBytes));
     std::optional<EntryStore> entries;
     if (threads > 1)
-        entries = loadParts(file, size, threads, logged, labels);
+        entries = loadParts(file, size, threads, logged, labels, names);
     if (!entries)
-        entries = loadInOrder(file, size, entryBound(CSVLogger::detail::countLines(path), size), logged, labels);
+        entries = loadInOrder(file, size, entryBound(CSVLogger::detail::countLines(path), size), logged, labels, names);
     if (logged && stampBefore && stampBefore == LoggedFiles::stampOf(path) && endsWithLineFeed(path, stampBefore->size))
         logged->stamp = stampBefore;
     return std::move(*entries);
 }
 
-EntryStore loadEntriesAfter(const QFile &file, qint64 from, LoggedFiles *logged, QSet<QString> *labels)
+EntryStore loadEntriesAfter(const QFile &file, qint64 from, LoggedFiles *logged, QSet<QString> *labels,
+                            LoggedNames *names)
 {
     if (const auto observer = g_readObserver.load())
         observer();
@@ -793,7 +830,7 @@ EntryStore loadEntriesAfter(const QFile &file, qint64 from, LoggedFiles *logged,
     if (from >= size)
         return {};
     // Appends are a few rows: room for more grows as they come.
-    return loadInOrder(file, size, entryBound(4096, size - from), logged, labels, from);
+    return loadInOrder(file, size, entryBound(4096, size - from), logged, labels, names, from);
 }
 
 namespace {
@@ -981,9 +1018,9 @@ EntryStore loadNewestEntriesFrom(const QString &path, qint64 bytes)
         return {};
     const qint64 size = file.size();
     if (size <= bytes)
-        return loadInOrder(file, size, entryBound(CSVLogger::detail::countLines(path), size), nullptr, nullptr);
+        return loadInOrder(file, size, entryBound(CSVLogger::detail::countLines(path), size), nullptr, nullptr, nullptr);
     const qint64 from = rowStartFrom(file, size - bytes, size);
-    PartReader reader(size - from, false, false);
+    PartReader reader(size - from, false, false, false);
     LoadedPart part;
     reader.read(file, from, -1, false, part);
     if (!part.read)

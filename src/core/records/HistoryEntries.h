@@ -24,13 +24,15 @@ namespace HistoryEntries {
 // lock (the library object reads its own log off the GUI thread); an unreadable log gives nothing.
 // With `logged`, every row's video id and file name go into it too, and its stamp is set when the
 // read saw one state of the file; with `labels`, every row's non-empty trimmed project label (of
-// all rows, also those folded away), so one pass gives the library all it keeps.
-EntryStore loadEntriesFrom(const QString &path, LoggedFiles *logged = nullptr, QSet<QString> *labels = nullptr);
+// all rows, also those folded away); with `names`, the names the entries give their files, as
+// loggedNames() of the result gives them. One pass gives the library all it keeps.
+EntryStore loadEntriesFrom(const QString &path, LoggedFiles *logged = nullptr, QSet<QString> *labels = nullptr,
+                           LoggedNames *names = nullptr);
 // The entries of the rows that start at or after byte `from` of the open log `file`, a row's
 // start in a log already read up to there: folded among themselves only, newest first. With
-// `logged` and `labels`, as loadEntriesFrom; the stamp is the caller's to set.
+// `logged`, `labels` and `names`, as loadEntriesFrom; the stamp is the caller's to set.
 EntryStore loadEntriesAfter(const QFile &file, qint64 from, LoggedFiles *logged = nullptr,
-                            QSet<QString> *labels = nullptr);
+                            QSet<QString> *labels = nullptr, LoggedNames *names = nullptr);
 // The newest rows of the log at `path`, read ahead of the whole log so that a window shows them at
 // once: the rows that start in its last `bytes` bytes, folded, newest first, and of those only the
 // ones a whole read keeps, with the same texts and in the same order. A row whose file name an

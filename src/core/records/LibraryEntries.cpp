@@ -263,7 +263,8 @@ void LibraryEntries::readWhole(const QString &path, quint64 generation)
         auto loaded = std::make_shared<Loaded>();
         loaded->logged = std::make_shared<LoggedFiles>();
         QSet<QString> labels;
-        loaded->entries = HistoryEntries::loadEntriesFrom(path, loaded->logged.get(), &labels);
+        LoggedNames fileNames;
+        loaded->entries = HistoryEntries::loadEntriesFrom(path, loaded->logged.get(), &labels, &fileNames);
         // The rows read before keep their ids here: whoever holds the entries would otherwise
         // copy every one of them on the GUI thread to give them back.
         if (HistoryEntries::keepIds(loaded->entries, previous))
@@ -278,11 +279,10 @@ void LibraryEntries::readWhole(const QString &path, quint64 generation)
         // The read's own memory (its parts, its table of names) is given back before the look-ups
         // take theirs: kept by the allocator, it would stand on top of them as the read's peak.
         FreedMemory::release();
-        QFuture<LoggedNames> names;
+        // The window that prepares the first read's entries takes the file names with them: made
+        // once, by the read, where each made its own beside the other.
+        QFuture<LoggedNames> names = QtFuture::makeReadyFuture(std::move(fileNames));
         if (first) {
-            // The window that prepares the entries takes the file names with them: made once, where
-            // each made its own beside the other.
-            names = QtConcurrent::run(WorkPool::instance(), [entries = loaded->entries] { return HistoryEntries::loggedNames(entries); });
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [self, generation, entries = loaded->entries, names]() mutable {
@@ -408,7 +408,9 @@ std::shared_ptr<LibraryEntries::Loaded> LibraryEntries::loadAppended(const QStri
     loaded->logged = std::make_shared<LoggedFiles>();
     loaded->addsTo = from.logged;
     QSet<QString> labels(from.labels.cbegin(), from.labels.cend());
-    const EntryStore added = HistoryEntries::loadEntriesAfter(*file, from.mark.end(), loaded->logged.get(), &labels);
+    LoggedNames addedNames;
+    const EntryStore added =
+        HistoryEntries::loadEntriesAfter(*file, from.mark.end(), loaded->logged.get(), &labels, &addedNames);
 
     // The rows of the last read; those shown since it are among the appended ones. An appended
     // row that folds into one of them is left to a whole read.
@@ -438,7 +440,7 @@ std::shared_ptr<LibraryEntries::Loaded> LibraryEntries::loadAppended(const QStri
     // The rows of the last read keep their places (counted from the oldest) and their look-ups.
     loaded->index.read = from.read;
     loaded->index.grown = sortedWith(from.grown, loaded->entries, previous.size() - from.shown);
-    loaded->index.fileNames = HistoryEntries::loggedNames(added);
+    loaded->index.fileNames = std::move(addedNames);
     if (stampBefore && stampBefore == LoggedFiles::stampOf(path)) {
         loaded->mark = LogReadMark::of(path, *stampBefore);
         if (loaded->mark)

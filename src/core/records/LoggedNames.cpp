@@ -46,10 +46,8 @@ void LoggedNames::add(const QString &filename)
     if (!name || name->isEmpty())
         return;
     m_added.insert(hashOf(*name));
-    if (name->contains(kApostrophe)) {
-        QVarLengthArray<char, 256> without;
-        m_added.insert(hashOf(withoutApostrophes(*name, without)));
-    }
+    if (const std::optional<quint64> other = otherHashOf(*name))
+        m_added.insert(*other);
 }
 
 void LoggedNames::addMany(qsizetype count, const std::function<QByteArrayView(qsizetype)> &nameAt)
@@ -58,15 +56,34 @@ void LoggedNames::addMany(qsizetype count, const std::function<QByteArrayView(qs
     table.reserve(size_t(tableSize() + count));
     if (m_table)
         table.assign(m_table->cbegin(), m_table->cend());
-    QVarLengthArray<char, 256> without;
     for (qsizetype i = 0; i < count; ++i) {
         const QByteArrayView name = nameAt(i);
         if (name.isEmpty())
             continue;
         table.push_back(hashOf(name));
-        if (name.contains(kApostrophe))
-            table.push_back(hashOf(withoutApostrophes(name, without)));
+        if (const std::optional<quint64> other = otherHashOf(name))
+            table.push_back(*other);
     }
+    setTable(std::move(table));
+}
+
+LoggedNames LoggedNames::ofHashes(std::vector<quint64> hashes)
+{
+    LoggedNames names;
+    names.setTable(std::move(hashes));
+    return names;
+}
+
+std::optional<quint64> LoggedNames::otherHashOf(QByteArrayView utf8)
+{
+    if (!utf8.contains(kApostrophe))
+        return std::nullopt;
+    QVarLengthArray<char, 256> without;
+    return hashOf(withoutApostrophes(utf8, without));
+}
+
+void LoggedNames::setTable(std::vector<quint64> &&table)
+{
     ByteRuns::sort(table.data(), table.size(), 56, [](quint64 hash, int shift) { return (hash >> shift) & 0xff; },
                    std::less<quint64>());
     table.erase(std::unique(table.begin(), table.end()), table.end());

@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The names the log's rows give their files, as logged and without apostrophes (the form the
@@ -34,6 +35,14 @@ public:
     // add() for the names nameAt(0) to nameAt(count - 1), given as valid UTF-8, into one table
     // made at once. A name handed over is only read before the next one is asked for.
     void addMany(qsizetype count, const std::function<QByteArrayView(qsizetype)> &nameAt);
+    // The names whose hashes are `hashes` (hashOf of each name, otherHashOf of those that have
+    // one), in any order and repeated or not: a reader that hashed its rows' names as it read
+    // them hands them over without their texts being read again.
+    static LoggedNames ofHashes(std::vector<quint64> hashes);
+    // The hash a name (valid UTF-8) is kept by.
+    static quint64 hashOf(QByteArrayView utf8);
+    // The hash of the name's form without apostrophes, when it holds any.
+    static std::optional<quint64> otherHashOf(QByteArrayView utf8);
     bool contains(QStringView name) const;
     // contains() for a name given as valid UTF-8.
     bool containsUtf8(QByteArrayView name) const;
@@ -42,7 +51,8 @@ public:
     bool isEmpty() const { return tableSize() == 0 && m_added.isEmpty(); }
 
 private:
-    static quint64 hashOf(QByteArrayView utf8);
+    // Makes `table` the sorted table of distinct hashes.
+    void setTable(std::vector<quint64> &&table);
     // Whether the sorted `table` holds `hash`.
     static bool inTable(const std::vector<quint64> &table, quint64 hash);
     qsizetype tableSize() const { return m_table ? qsizetype(m_table->size()) : 0; }

@@ -387,6 +387,60 @@ TEST(HistoryLoggedNames, NamesAddedAndUnitedCountBesideAWholeReadsNames)
     EXPECT_FALSE(later.isEmpty());
 }
 
+// The names a read gathers as it reads are the names of the entries it gives: a short log read in
+// order and a long one read in parts by several threads, each with rows that fold away (a name an
+// older row gave, in another part), names with apostrophes, without a name, quoted and guarded,
+// and the rows appended to a log read before.
+TEST_F(HistoryEntriesTest, TheNamesAReadGathersAreItsEntriesNames)
+{
+    const auto row = [](int n, const QByteArray &filename) {
+        return "2024-01-01 10:00,u,U,Title " + QByteArray::number(n) + ",https://example.com/" + QByteArray::number(n)
+            + ",NA,v" + QByteArray::number(n) + "," + filename + ",,\n";
+    };
+    const auto nameOf = [](int n) { return "clip " + QByteArray::number(n) + ".mp4"; };
+    const QByteArray special[] = {"it's here.mp4", "\"quoted, with a comma.mp4\"", "'=guarded.mp4", "",
+                                  "L'\xC3\xA9t\xC3\xA9 d'\xC3\x96lza.m4a"};
+    const auto logOf = [&](int rows) {
+        QByteArray log = kHeader;
+        for (int n = 0; n < rows; ++n)
+            log += row(n, n % 97 == 5 ? special[(n / 97) % std::size(special)] : n % 7 == 3 ? nameOf(n / 2) : nameOf(n));
+        return log;
+    };
+    const auto probes = [&](int rows) {
+        QStringList names;
+        for (int n = 0; n < rows + 10; ++n)
+            names.append(QString::fromUtf8(nameOf(n)));
+        for (const char *name : {"it's here.mp4", "its here.mp4", "quoted, with a comma.mp4", "=guarded.mp4",
+                                 "'=guarded.mp4", "L'été d'Ölza.m4a", "Lété dÖlza.m4a", "", "never.mp4"})
+            names.append(QString::fromUtf8(name));
+        return names;
+    };
+    const auto expectSame = [&](const LoggedNames &gathered, const EntryStore &entries, int rows) {
+        const LoggedNames made = HistoryEntries::loggedNames(entries);
+        for (const QString &name : probes(rows))
+            EXPECT_EQ(gathered.contains(name), made.contains(name)) << name.toStdString() << " of " << rows << " rows";
+    };
+    for (const int rows : {40, 12000}) { // a few hundred bytes, and several parts of the log
+        writeLog(logOf(rows));
+        LoggedNames names;
+        const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath(), nullptr, nullptr, &names);
+        ASSERT_GT(entries.size(), 0);
+        ASSERT_TRUE(names.contains(QStringLiteral("its here.mp4")));
+        expectSame(names, entries, rows);
+    }
+
+    const QByteArray before = logOf(30);
+    writeLog(before + row(100, "appended.mp4") + row(101, "o'clock.mp4") + row(102, nameOf(1)));
+    QFile file(library().logPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    LoggedNames names;
+    const EntryStore added = HistoryEntries::loadEntriesAfter(file, before.size(), nullptr, nullptr, &names);
+    ASSERT_EQ(added.size(), 3);
+    EXPECT_TRUE(names.contains(QStringLiteral("oclock.mp4")));
+    EXPECT_FALSE(names.contains(QString::fromUtf8(nameOf(2))));
+    expectSame(names, added, 30);
+}
+
 // The newest rows read ahead of the whole log are rows the whole read shows, in its order: a row
 // that an older row beyond them folds away never shows, even written in another form.
 TEST_F(HistoryEntriesTest, NewestRowsReadFirstAreRowsTheWholeReadShows)
