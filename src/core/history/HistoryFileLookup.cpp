@@ -164,8 +164,10 @@ namespace {
 
 static_assert(sizeof(size_t) == 8, "a claimed name is known by a hash of 64 bits");
 
-// Seeded for the process: names that collide would have to be chosen for this run.
-quint64 claimedHashOf(QByteArrayView utf8)
+// Seeded for the process: names that collide would have to be chosen for this run. One hash of a
+// name serves both of a listing's tables of names, the claimed names' by its upper half and the
+// others' by its lower half: a look-up of every entry of a long list hashed each name twice.
+quint64 nameHashOf(QByteArrayView utf8)
 {
     return quint64(qHash(utf8, QHashSeed::globalSeed()));
 }
@@ -189,7 +191,7 @@ void Listing::indexNames()
     m_names.entries.reserve(size_t(count()));
     for (qsizetype i = 0; i < count(); ++i) {
         const QUtf8StringView name = nameAt(i);
-        m_names.entries.push_back({hashOf(QByteArrayView(name.data(), name.size())), quint32(i)});
+        m_names.entries.push_back({quint32(nameHashOf(QByteArrayView(name.data(), name.size()))), quint32(i)});
     }
     m_names.finish();
 }
@@ -214,7 +216,7 @@ void Listing::dropClaimedTexts(const LoggedNames &claimed)
             joined.append(name.data(), name.size());
             joined.append('/');
         } else {
-            const quint64 hash = claimedHashOf(QByteArrayView(name.data(), name.size()));
+            const quint64 hash = nameHashOf(QByteArrayView(name.data(), name.size()));
             m_claimed.entries.push_back({quint32(hash >> 32), quint32(hash)});
         }
     }
@@ -279,13 +281,13 @@ bool Listing::contains(QStringView name) const
 
 bool Listing::containsUtf8(QByteArrayView name) const
 {
+    const quint64 hash = nameHashOf(name);
     if (!m_claimed.entries.empty()) {
-        const quint64 hash = claimedHashOf(name);
         const auto [first, last] = m_claimed.holdersOf(quint32(hash >> 32));
         if (std::any_of(first, last, [lower = quint32(hash)](const Hashed &entry) { return entry.name == lower; }))
             return true;
     }
-    const auto [first, last] = m_names.holdersOf(hashOf(name));
+    const auto [first, last] = m_names.holdersOf(quint32(hash));
     return std::any_of(first, last, [this, name](const Hashed &entry) {
         const QUtf8StringView listed = nameAt(entry.name);
         return QByteArrayView(listed.data(), listed.size()) == name;

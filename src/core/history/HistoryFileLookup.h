@@ -66,7 +66,7 @@ public:
     // The names it holds, as a digest another listing's can be compared with.
     const FolderNames &listedNames() const { return m_listed; }
     bool contains(QStringView name) const;
-    // The same for a name's UTF-8, which must be valid.
+    // The same for a name's UTF-8; bytes that are not valid UTF-8 are no listed name's.
     bool containsUtf8(QByteArrayView name) const;
     // The first name, in listing order, that holds the id as a whole token and is not one of
     // `excluded`.
@@ -102,9 +102,8 @@ private:
         }
         friend bool operator==(const Hashed &a, const Hashed &b) { return a.hash == b.hash && a.name == b.name; }
     };
-    // A name is hashed from its UTF-8, a run of letters and digits from its UTF-16: each table is
-    // asked with the form it was made from.
-    static quint32 hashOf(QByteArrayView text) { return quint32(qHash(text)); }
+    // A name is hashed from its UTF-8 (in the source), a run of letters and digits from its
+    // UTF-16: each table is asked with the form it was made from.
     static quint32 hashOf(QStringView text) { return quint32(qHash(text)); }
     // Hashed entries sorted, with where each range of hashes of the same leading bits begins: a
     // look-up reads a few neighbouring entries, as a hash table's would.
@@ -134,8 +133,8 @@ private:
 // Whether the listing's folder holds an item of the logged name `name`, the first test of
 // findFileIn(): the file is then the folder's path joined with the name.
 bool isUnderOwnName(const QString &name, const Listing &listing);
-// The same for the name's UTF-8, which must be valid: a look-up of every entry of a long list
-// needs no text of the names found.
+// The same for the name's UTF-8 (bytes that are not valid UTF-8 are no listed name's): a look-up
+// of every entry of a long list needs no text of the names found.
 bool isUnderOwnNameUtf8(QByteArrayView name, const Listing &listing);
 
 // The same answer from one listing of the folder, so that many entries cost one directory read.
