@@ -23,10 +23,11 @@ FoundFiles FoundFiles::lookUp(const EntryStore &entries, qsizetype first, qsizet
         // Stored UTF-8 that is valid is its text's own, and the listing's names are kept as
         // UTF-8: the name is looked for as stored, without decoding it and encoding it again.
         // Listed names are valid UTF-8, so stored bytes that are not never match one: only such a
-        // name is looked for again as its text, and only a name beyond ASCII is judged.
+        // name is looked for again, as its text, which holds a replacement character; and only
+        // where a listed name holds one is a name judged.
         const QByteArrayView stored = entries.utf8(i, EntryStore::Field::Filename);
         bool own = HistoryFileLookup::isUnderOwnNameUtf8(stored, listing);
-        if (!own && !Utf8Text::isAscii(stored) && !stored.isValidUtf8())
+        if (!own && listing.holdsReplacementCharacter() && !Utf8Text::isAscii(stored) && !stored.isValidUtf8())
             own = HistoryFileLookup::isUnderOwnName(entries.text(i, EntryStore::Field::Filename), listing);
         if (own) {
             found.setOwn(i, true);

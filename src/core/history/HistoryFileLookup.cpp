@@ -133,6 +133,7 @@ Listing Listing::ofFolder(const QString &libraryFolder, Lookups lookups, const L
 void Listing::add(QStringView name, QStringEncoder &utf8)
 {
     m_listed.add(name);
+    m_holdsReplacement = m_holdsReplacement || name.contains(QChar(QChar::ReplacementCharacter));
     const qsizetype start = m_joined.size();
     m_starts.push_back(start);
     const qsizetype room = start + utf8.requiredSpace(name.size()) + 1;

@@ -68,6 +68,9 @@ public:
     bool contains(QStringView name) const;
     // The same for a name's UTF-8; bytes that are not valid UTF-8 are no listed name's.
     bool containsUtf8(QByteArrayView name) const;
+    // Whether a listed name holds a replacement character: only then can a name whose bytes are
+    // not UTF-8 be listed as its decoded text.
+    bool holdsReplacementCharacter() const { return m_holdsReplacement; }
     // The first name, in listing order, that holds the id as a whole token and is not one of
     // `excluded`.
     std::optional<QString> firstHoldingToken(const QString &id, const LoggedNames &excluded = {}) const;
@@ -121,6 +124,7 @@ private:
     QByteArray m_joined;             // every name in UTF-8 followed by '/', which no name holds
     std::vector<qsizetype> m_starts; // where each name begins in m_joined
     FolderNames m_listed;
+    bool m_holdsReplacement = false;
     Table m_names;                   // the hash of each name's UTF-8
     // A claimed name's hash of 64 bits, its upper half as the hash and its lower as the "name".
     Table m_claimed;

@@ -644,6 +644,7 @@ public:
             if (QString::fromUtf8(key) != it.key())
                 continue;
             const QByteArrayView view = m_keys.emplace_back(std::move(key));
+            m_keyHoldsReplacement = m_keyHoldsReplacement || it.key().contains(QChar(QChar::ReplacementCharacter));
             m_byKey.insert(view, &it.value());
             markKey(view);
             if (view.startsWith(QByteArrayView(filenameKeyPrefix.data(), filenameKeyPrefix.size()))) {
@@ -660,7 +661,10 @@ public:
             return {};
         const QByteArrayView videoId = row.utf8(EntryStore::Field::VideoId);
         const QByteArrayView filename = row.utf8(EntryStore::Field::Filename);
-        if (!decodesToItself(videoId) || !decodesToItself(filename)) {
+        // Bytes that are not UTF-8 decode to a text holding a replacement character, which only
+        // such a key can be; without one, no look-up of either form finds them, and the rows'
+        // texts need not be judged.
+        if (m_keyHoldsReplacement && (!decodesToItself(videoId) || !decodesToItself(filename))) {
             HistoryEntry entry;
             entry.videoId = EntryStore::decoded(videoId);
             entry.filename = EntryStore::decoded(filename);
@@ -698,6 +702,7 @@ private:
     }
 
     std::vector<quint64> m_keyBits = std::vector<quint64>(size_t(1) << (filterBits - 6), 0);
+    bool m_keyHoldsReplacement = false;
     const SourceSnapshot &m_sources;
     // The UTF-8 of the keys, which the tables' views point into.
     std::vector<QByteArray> m_keys;

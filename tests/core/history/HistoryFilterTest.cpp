@@ -563,6 +563,16 @@ TEST(HistoryFilterTest, TheIndexFindsEachRowsSourceAsItsDecodedTextWould)
     // Every row but the one without a record.
     const std::vector<bool> recorded = index.matching(QStringLiteral("recorded"));
     EXPECT_EQ(std::count(recorded.begin(), recorded.end(), true), 6);
+
+    // Bytes kept as they came, not UTF-8 (a store filled other than by the log's reader may hold
+    // them), are looked up as their text decodes: by the key that holds a replacement character.
+    EntryStore raw;
+    std::array<QByteArrayView, EntryStore::fieldCount> texts{};
+    texts[size_t(EntryStore::Field::Filename)] = QByteArrayView("bad\xFF.mp4");
+    raw.appendUtf8(QUuid::createUuid(), texts);
+    const Index rawIndex(raw, sources);
+    EXPECT_EQ(rawIndex.matching(QStringLiteral("golf")), std::vector<bool>{true});
+    EXPECT_EQ(rawIndex.matching(QStringLiteral("hotel")), std::vector<bool>{false});
 }
 
 TEST(HistoryFilterTest, TheIndexShowsEachRowsPlatformAsTheEntryWould)
