@@ -4,6 +4,7 @@
 #include "core/base/OwnThreads.h"
 #include "core/base/PlatformDetector.h"
 #include "core/base/Utf8Text.h"
+#include "core/base/WordHash.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -449,13 +450,13 @@ QString displayPlatform(const HistoryEntry &entry)
 
 QStringList allLabels(const EntryStore &entries)
 {
-    QSet<QByteArrayView> seenText;
+    QSet<WordHash::Key> seenText;
     QSet<QString> seen;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         entries.prefetch(i + EntryStore::prefetchAhead, EntryStore::Field::ProjectTag);
         const QByteArrayView label = entries.utf8(i, EntryStore::Field::ProjectTag);
-        if (!label.isEmpty() && !seenText.contains(label)) {
-            seenText.insert(label);
+        if (!label.isEmpty() && !seenText.contains({label})) {
+            seenText.insert({label});
             seen.insert(EntryStore::decoded(label));
         }
     }
@@ -689,7 +690,7 @@ private:
     // processor's caches, rules out most of their texts before the tables are asked: asking them
     // three times for each of a million rows took the index a fifth of its time.
     static constexpr int filterBits = 18;
-    static size_t bitOf(QByteArrayView key) { return qHash(key, 0) & ((size_t(1) << filterBits) - 1); }
+    static size_t bitOf(QByteArrayView key) { return WordHash::of(key) & ((size_t(1) << filterBits) - 1); }
     void markKey(QByteArrayView key)
     {
         const size_t bit = bitOf(key);

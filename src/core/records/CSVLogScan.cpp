@@ -2,6 +2,7 @@
 
 #include "core/base/ResidentMemory.h"
 #include "core/base/Utf8Text.h"
+#include "core/base/WordHash.h"
 #include "core/records/CSVLogIO.h"
 #include "core/records/LogFieldSplitter.h"
 #include "core/records/LogParts.h"
@@ -532,24 +533,7 @@ QString decodeField(QByteArrayView bytes)
 
 quint64 SharedTexts::hashOf(qsizetype column, QByteArrayView bytes)
 {
-    constexpr quint64 multiplier = 0x9E3779B97F4A7C15ULL;
-    quint64 hash = (quint64(column) + 1) * multiplier ^ quint64(bytes.size());
-    const char *p = bytes.data();
-    qsizetype left = bytes.size();
-    for (; left >= 8; p += 8, left -= 8) {
-        quint64 word;
-        std::memcpy(&word, p, sizeof word);
-        hash = (hash ^ word) * multiplier;
-        hash ^= hash >> 29;
-    }
-    if (left > 0) {
-        quint64 word = 0;
-        std::memcpy(&word, p, size_t(left));
-        hash = (hash ^ word) * multiplier;
-    }
-    hash ^= hash >> 32;
-    hash *= 0xBF58476D1CE4E5B9ULL;
-    return hash ^ (hash >> 29);
+    return WordHash::of(bytes, quint64(column));
 }
 
 namespace {
