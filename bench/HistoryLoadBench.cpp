@@ -9,10 +9,10 @@
 //   cmake -S . -B build -G Ninja -DCORVANTIS_BENCH=ON && cmake --build build --target HistoryLoadBench
 //   build/bench/HistoryLoadBench [RUNS] [bytes|loadEntries|readEntries|logIndex ...]
 //   (the comparisons named, or all of them; "bytes": loadEntries, and the library's read with the
-//   logged files and labels, against reading the log's bytes)
+//   logged files, labels and file names, against reading the log's bytes)
 //   build/bench/HistoryLoadBench --child WHICH HOME PASSES   (one side alone: also "libraryRead",
 //   "newestRead", the newest rows read ahead of the whole log, and "loggedNames", the file names of
-//   a whole read's entries)
+//   a whole read's entries made from its entries, as a read without them makes them)
 //   build/bench/HistoryLoadBench --write-log PATH     (only writes the log, for other benchmarks)
 //
 // Fair by construction: cold is compared with cold (each side a new process that loads once) and
@@ -66,15 +66,17 @@ int measureInChild(Defaults &settings, const QString &which, int passes)
             seconds.push_back(timer.nsecsElapsed() / 1e9);
             results = entries.size();
         } else if (which == QLatin1String("libraryRead")) {
-            // The library's own first read: the entries with the logged files and labels beside.
+            // The library's own first read: the entries with the logged files, labels and file
+            // names beside.
             LoggedFiles logged;
             QSet<QString> labels;
-            const EntryStore entries = HistoryEntries::loadEntriesFrom(library.logPath(), &logged, &labels);
+            LoggedNames names;
+            const EntryStore entries = HistoryEntries::loadEntriesFrom(library.logPath(), &logged, &labels, &names);
             seconds.push_back(timer.nsecsElapsed() / 1e9);
             results = entries.size();
         } else if (which == QLatin1String("loggedNames")) {
-            // The file names of a whole read, which the library's first read hands on with it:
-            // each pass over the same entries, read once before the first.
+            // The file names of a whole read's entries, made from the entries (the library's read
+            // gathers them as it reads): each pass over the same entries, read once before the first.
             static const EntryStore entries = HistoryEntries::loadEntriesFrom(library.logPath());
             timer.restart();
             const LoggedNames names = HistoryEntries::loggedNames(entries);
