@@ -304,7 +304,8 @@ struct LargePageAllocator
     }
 };
 
-// The keys of the logged files that a reader gathers, a few for each row.
+// The hashes a reader gathers beside the entries, a few for each row: the logged files' keys, the
+// file names'.
 using Keys = std::vector<size_t, LargePageAllocator<size_t>>;
 
 // The row that holds each file name of a load's entries, by the name's hash: the names themselves
@@ -415,22 +416,16 @@ private:
 class FoldedEntries
 {
 public:
-    // With `gatherNames`, the hashes of the rows' file names are kept for takeNames().
-    explicit FoldedEntries(qsizetype expected, bool gatherNames = false)
-        : holders_(expected), gatherNames_(gatherNames)
+    explicit FoldedEntries(qsizetype expected) : holders_(expected)
     {
         entries_.reserveRows(expected);
         dropped_.reserve(size_t(expected));
-        if (gatherNames_)
-            names_.reserve(size_t(expected));
     }
 
     // Takes the rows of a part read, in file order, as they are: the fold only marks which rows
     // go, and they go at the end, within their blocks. `nameHashes` holds the hash of each row's
-    // file name (LoggedNames::hashOf), taken by the part's reader on its own thread, and
-    // `otherNameHashes` those of the names' forms without apostrophes.
-    void add(EntryStore &&part, const std::vector<size_t> &nameHashes,
-             const std::vector<quint64> &otherNameHashes = {})
+    // file name (LoggedNames::hashOf), taken by the part's reader on its own thread.
+    void add(EntryStore &&part, const std::vector<size_t> &nameHashes)
     {
         Q_ASSERT(qsizetype(nameHashes.size()) == part.size());
         const qsizetype from = entries_.size();
@@ -441,9 +436,6 @@ public:
             if (filename.isEmpty())
                 continue;
             const size_t hash = nameHashes[size_t(i - from)];
-            // The rows the fold drops give names that the rows it keeps give too.
-            if (gatherNames_)
-                names_.push_back(hash);
             const qsizetype slot = holders_.find(
                 hash, [&](qsizetype row) { return entries_.physicalUtf8(row, Field::Filename) == filename; });
             if (!holders_.holds(slot)) {
@@ -455,12 +447,7 @@ public:
                 holders_.setRow(slot, i);
             }
         }
-        if (gatherNames_)
-            names_.insert(names_.end(), otherNameHashes.cbegin(), otherNameHashes.cend());
     }
-
-    // The hashes of every name given so far, repeats and all.
-    std::vector<quint64> takeNames() { return std::exchange(names_, {}); }
 
     // Folded and newest first.
     EntryStore takeNewestFirst()
@@ -475,8 +462,6 @@ private:
     EntryStore entries_;
     std::vector<bool> dropped_;
     NameHolders holders_;
-    bool gatherNames_;
-    std::vector<quint64> names_;
 };
 
 // An upper bound of the entries in a log of `lines` lines and `bytes` bytes: an entry is a line of
@@ -535,7 +520,6 @@ struct LoadedPart
 {
     EntryStore entries; // in file order: counted from the oldest
     std::vector<size_t> nameHashes; // of each entry's file name
-    std::vector<quint64> otherNameHashes; // of the names' forms without apostrophes, when wanted
     bool sawLine = false; // a line that is not blank
     bool read = false;
 };
@@ -581,6 +565,8 @@ public:
 
     // The keys of the logged files of every row read so far.
     Keys takeKeys() { return std::exchange(keys_, {}); }
+    // The hashes of the file names of every row read so far (LoggedNames::hashOf, otherHashOf).
+    Keys takeNames() { return std::exchange(names_, {}); }
     // The labels of every row read so far, into `labels`.
     void takeLabels(QSet<QString> &labels)
     {
@@ -630,12 +616,15 @@ private:
         texts[size_t(Field::Platform)] = platforms_.platformOf(column(Column::Url));
         part.entries.appendUtf8(ids_.next(), texts, &slabs_);
         // The fold's hash of the name is the one the library keeps its logged names by: hashed
-        // here, on the reader's thread, while the row is at hand.
+        // once, here, on the reader's thread, while the row is at hand. The rows the fold drops
+        // give names that the rows it keeps give too.
         const QByteArrayView filename = texts[size_t(Field::Filename)];
-        part.nameHashes.push_back(size_t(LoggedNames::hashOf(filename)));
+        const size_t nameHash = size_t(LoggedNames::hashOf(filename));
+        part.nameHashes.push_back(nameHash);
         if (wantNames_ && !filename.isEmpty()) {
+            names_.push_back(nameHash);
             if (const std::optional<quint64> other = LoggedNames::otherHashOf(filename))
-                part.otherNameHashes.push_back(*other);
+                names_.push_back(size_t(*other));
         }
     }
 
@@ -648,6 +637,7 @@ private:
     RandomIds ids_;
     std::array<QByteArray, CSVLogger::columnCount> repaired_;
     Keys keys_;
+    Keys names_;
     QSet<QByteArray> labels_;
     QByteArray buffer_;
     // The parts' texts, one part's after another's in the same slabs: a fresh allocation for each
@@ -659,52 +649,61 @@ private:
 class Assembly
 {
 public:
-    Assembly(qsizetype expected, bool gatherNames) : entries_(expected, gatherNames) {}
+    explicit Assembly(qsizetype expected) : entries_(expected) {}
 
     // Leaves `part`'s entries empty.
     void add(LoadedPart &part)
     {
-        entries_.add(std::move(part.entries), part.nameHashes, part.otherNameHashes);
+        entries_.add(std::move(part.entries), part.nameHashes);
         part.entries.clear();
         part.nameHashes.clear();
-        part.otherNameHashes.clear();
     }
 
     EntryStore take() { return entries_.takeNewestFirst(); }
-    std::vector<quint64> takeNames() { return entries_.takeNames(); }
 
 private:
     FoldedEntries entries_;
 };
 
-// Hands what `readers` (pointers to them, or optional ones) gathered beside the entries to
-// `logged` and `labels` (either may be null).
-template <typename Readers>
-void takeGathered(Readers &&readers, LoggedFiles *logged, QSet<QString> *labels)
+// The readers' hashes in one table, in room made once: grown by doubling, they stood twice at the
+// read's peak. Each reader's are let go of as they are joined.
+template <typename Hash>
+std::vector<Hash> joined(std::vector<Keys> &parts)
 {
-    std::vector<Keys> gathered;
     size_t count = 0;
+    for (const Keys &some : parts)
+        count += some.size();
+    std::vector<Hash> all;
+    all.reserve(count);
+    ResidentMemory::adviseLargePages(all.data(), qsizetype(count * sizeof(Hash)));
+    for (Keys &some : parts) {
+        all.insert(all.end(), some.cbegin(), some.cend());
+        some = {};
+    }
+    return all;
+}
+
+// Hands what `readers` (pointers to them, or optional ones) gathered beside the entries to
+// `logged`, `labels` and `names` (any may be null).
+template <typename Readers>
+void takeGathered(Readers &&readers, LoggedFiles *logged, QSet<QString> *labels, LoggedNames *names)
+{
+    std::vector<Keys> keys;
+    std::vector<Keys> nameHashes;
     for (auto &reader : readers) {
         if (!reader)
             continue;
-        if (logged) {
-            gathered.push_back(reader->takeKeys());
-            count += gathered.back().size();
-        }
+        if (logged)
+            keys.push_back(reader->takeKeys());
+        if (names)
+            nameHashes.push_back(reader->takeNames());
         if (labels)
             reader->takeLabels(*labels);
     }
-    if (!logged)
-        return;
-    // Joined in room made once: grown by doubling, the keys stood twice at the read's peak.
-    std::vector<size_t> keys;
-    keys.reserve(count);
-    ResidentMemory::adviseLargePages(keys.data(), qsizetype(count * sizeof(size_t)));
-    for (Keys &some : gathered) {
-        keys.insert(keys.end(), some.cbegin(), some.cend());
-        some = {};
-    }
-    logged->addKeys(std::move(keys));
+    if (logged)
+        logged->addKeys(joined<size_t>(keys));
+    if (names)
+        *names = LoggedNames::ofHashes(joined<quint64>(nameHashes));
 }
 
 // The log from `from` on (a row's start) part after part on this thread, each folded before the
@@ -714,7 +713,7 @@ EntryStore loadInOrder(const QFile &file, qint64 size, qsizetype expected, Logge
                                 QSet<QString> *labels, LoggedNames *names, qint64 from = 0)
 {
     PartReader reader(size - from, logged != nullptr, labels != nullptr, names != nullptr);
-    Assembly assembly(expected, names != nullptr);
+    Assembly assembly(expected);
     bool sawLine = from > 0;
     std::vector<size_t> nameHashes; // one buffer from part to part
     for (qint64 begin = from;; begin += kPartBytes) {
@@ -729,9 +728,7 @@ EntryStore loadInOrder(const QFile &file, qint64 size, qsizetype expected, Logge
         if (last || !part.read)
             break;
     }
-    takeGathered(std::array{&reader}, logged, labels);
-    if (names)
-        *names = LoggedNames::ofHashes(assembly.takeNames());
+    takeGathered(std::array{&reader}, logged, labels, names);
     return assembly.take();
 }
 
@@ -768,7 +765,7 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
             if (at.index == 0 && !part.sawLine)
                 return false;
             if (!assembly)
-                assembly.emplace(expectedEntries(part.entries.size(), at.end < 0 ? size : at.end, size), names != nullptr);
+                assembly.emplace(expectedEntries(part.entries.size(), at.end < 0 ? size : at.end, size));
             assembly->add(part);
             std::vector<size_t> hashes = std::move(part.nameHashes);
             part = LoadedPart();
@@ -782,14 +779,8 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
     // one after the other they were the read's last tenth, on this thread alone. A read that
     // gathers nothing beside the entries starts no task: in a new process it started a worker.
     QFuture<void> gathered;
-    if (logged || labels || names) {
-        gathered = QtConcurrent::run(WorkPool::instance(), [&readers, logged, labels, names,
-                                                            nameHashes = names ? assembly->takeNames() : std::vector<quint64>()]() mutable {
-            takeGathered(readers, logged, labels);
-            if (names)
-                *names = LoggedNames::ofHashes(std::move(nameHashes));
-        });
-    }
+    if (logged || labels || names)
+        gathered = QtConcurrent::run(WorkPool::instance(), [&readers, logged, labels, names] { takeGathered(readers, logged, labels, names); });
     EntryStore entries = assembly->take();
     gathered.waitForFinished();
     return entries;
