@@ -27,7 +27,7 @@ FoundFiles FoundFiles::lookUp(const EntryStore &entries, qsizetype first, qsizet
         // where a listed name holds one is a name judged.
         const QByteArrayView stored = entries.utf8(i, EntryStore::Field::Filename);
         bool own = HistoryFileLookup::isUnderOwnNameUtf8(stored, listing);
-        if (!own && listing.holdsReplacementCharacter() && !Utf8Text::isAscii(stored) && !stored.isValidUtf8())
+        if (!own && listing.holdsReplacementCharacter() && !stored.isValidUtf8())
             own = HistoryFileLookup::isUnderOwnName(entries.text(i, EntryStore::Field::Filename), listing);
         if (own) {
             found.setOwn(i, true);

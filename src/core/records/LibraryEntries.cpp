@@ -279,13 +279,12 @@ void LibraryEntries::readWhole(const QString &path, quint64 generation)
         // The read's own memory (its parts, its table of names) is given back before the look-ups
         // take theirs: kept by the allocator, it would stand on top of them as the read's peak.
         FreedMemory::release();
-        // The window that prepares the first read's entries takes the file names with them: made
-        // once, by the read, where each made its own beside the other.
-        QFuture<LoggedNames> names = QtFuture::makeReadyFuture(std::move(fileNames));
         if (first) {
+            // The window that prepares the first read's entries takes the file names with them:
+            // made once, by the read, where each made its own beside the other.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, generation, entries = loaded->entries, names]() mutable {
+                [self, generation, entries = loaded->entries, names = QtFuture::makeReadyFuture(fileNames)]() mutable {
                     if (self && generation == self->m_loadGeneration && !self->m_ready) {
                         self->m_unindexed = std::move(entries);
                         self->m_unindexedNames = names;
@@ -294,7 +293,7 @@ void LibraryEntries::readWhole(const QString &path, quint64 generation)
                 },
                 Qt::QueuedConnection);
         }
-        loaded->index = indexOf(loaded->entries, names);
+        loaded->index = indexOf(loaded->entries, std::move(fileNames));
         // A read that met no row may not have met the header either: the next reads it whole.
         if (loaded->logged->stamp && !loaded->entries.isEmpty())
             loaded->mark = LogReadMark::of(path, *loaded->logged->stamp);
@@ -449,15 +448,12 @@ std::shared_ptr<LibraryEntries::Loaded> LibraryEntries::loadAppended(const QStri
     return loaded;
 }
 
-LibraryEntries::Index LibraryEntries::indexOf(const EntryStore &entries, QFuture<LoggedNames> names)
+LibraryEntries::Index LibraryEntries::indexOf(const EntryStore &entries, LoggedNames fileNames)
 {
     Index index;
-    // Both only read the entries: side by side, the hand-over waits for the longer one alone.
-    if (!names.isValid())
-        names = QtConcurrent::run(WorkPool::instance(), [&entries] { return HistoryEntries::loggedNames(entries); });
     index.read = sortedWith(nullptr, entries, 0);
-    // A task no thread took yet runs here. Shared with a window that took them meanwhile.
-    index.fileNames = names.result();
+    // Shared with a window that took them with the entries.
+    index.fileNames = std::move(fileNames);
     return index;
 }
 

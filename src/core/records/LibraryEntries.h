@@ -116,8 +116,8 @@ private:
         std::vector<Keyed> recentVideoId;
         LoggedNames fileNames;
     };
-    // names: the entries' file names on their way, made here when invalid.
-    static Index indexOf(const EntryStore &entries, QFuture<LoggedNames> names = {});
+    // The look-ups of a whole read's `entries`, with the file names the read gathered.
+    static Index indexOf(const EntryStore &entries, LoggedNames fileNames);
     // `sorted` with the rows of `entries` from `from` (counted from the oldest) added.
     static std::shared_ptr<const Sorted> sortedWith(const std::shared_ptr<const Sorted> &sorted, const EntryStore &entries,
                                                     qsizetype from);
