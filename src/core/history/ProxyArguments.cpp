@@ -144,15 +144,19 @@ std::optional<double> parseDuration(const QString &errorText)
     return numbers.at(0) * 3600 + numbers.at(1) * 60 + numbers.at(2);
 }
 
-void Progress::addErrorText(const QString &text)
+std::optional<double> Progress::addErrorText(const QString &text)
 {
     if (m_durationUs)
-        return; // found once; the error text is not searched again
+        return std::nullopt; // found once; the error text is not searched again
     m_errorText += text;
-    if (const std::optional<double> seconds = parseDuration(m_errorText)) {
-        m_durationUs = qRound64(*seconds * 1'000'000.0);
-        m_errorText.clear();
-    }
+    const std::optional<double> seconds = parseDuration(m_errorText);
+    if (!seconds)
+        return std::nullopt;
+    m_durationUs = qRound64(*seconds * 1'000'000.0);
+    m_errorText.clear();
+    const std::optional<double> early = m_earlyUs;
+    m_earlyUs.reset();
+    return early ? fractionOf(*early) : std::nullopt;
 }
 
 std::optional<double> Progress::addOutputLine(const QString &line)
@@ -162,7 +166,18 @@ std::optional<double> Progress::addOutputLine(const QString &line)
         return std::nullopt;
     bool ok = false;
     const double elapsedUs = line.mid(key.size()).trimmed().toDouble(&ok);
-    if (!ok || !m_durationUs || *m_durationUs <= 0)
+    if (!ok)
+        return std::nullopt;
+    if (!m_durationUs) {
+        m_earlyUs = elapsedUs;
+        return std::nullopt;
+    }
+    return fractionOf(elapsedUs);
+}
+
+std::optional<double> Progress::fractionOf(double elapsedUs) const
+{
+    if (!m_durationUs || *m_durationUs <= 0)
         return std::nullopt;
     return std::min(elapsedUs / double(*m_durationUs), 1.0);
 }

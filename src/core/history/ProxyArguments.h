@@ -38,19 +38,26 @@ QStringList arguments(const QString &source, const QString &output, ProxyQueueMa
 std::optional<double> parseDuration(const QString &errorText);
 
 // Turns the media processor's reports into fractions done. The duration is looked for in the
-// error text until found; progress lines count only once it is known and above zero.
+// error text until found; progress lines count only once it is known and above zero. The two come
+// on two pipes, read in whatever order they are ready: a short run's report can come whole before
+// the duration, so the latest progress line counts as soon as the duration is found.
 class Progress
 {
 public:
-    void addErrorText(const QString &text);
+    // The fraction of the latest progress line that came before the duration, when this text
+    // completes the duration.
+    std::optional<double> addErrorText(const QString &text);
     // A line of the "-progress" report; the fraction when the line carries one, at most 1.
     std::optional<double> addOutputLine(const QString &line);
 
     std::optional<qint64> durationMicroseconds() const { return m_durationUs; }
 
 private:
+    std::optional<double> fractionOf(double elapsedUs) const;
+
     QString m_errorText;
     std::optional<qint64> m_durationUs;
+    std::optional<double> m_earlyUs; // the latest progress line's time while no duration is known
 };
 
 } // namespace ProxyArguments

@@ -175,8 +175,10 @@ void launch(const std::shared_ptr<Job> &job, const QString &encoder)
     };
     const auto onError = [job, withProgress](const QString &line) {
         job->errorText += line + QLatin1Char('\n');
-        if (withProgress)
-            job->reports.addErrorText(line + QLatin1Char('\n'));
+        if (!withProgress)
+            return;
+        if (const std::optional<double> fraction = job->reports.addErrorText(line + QLatin1Char('\n')))
+            job->progressHandler(*fraction);
     };
     QFuture<int> run = runner->run(job->ffmpeg, job->arguments, {}, onOutput, onError);
     registerJob(runner);

@@ -109,11 +109,14 @@ TEST(ProxyArgumentsTest, DurationAndProgress)
 
     ProxyArguments::Progress progress;
     EXPECT_FALSE(progress.addOutputLine(QStringLiteral("out_time_ms=1000"))); // no duration yet
-    progress.addErrorText(QStringLiteral("Input #0, mov,mp4\n  Duration: 00:01:"));
+    EXPECT_FALSE(progress.addOutputLine(QStringLiteral("out_time_ms=9050000")));
+    EXPECT_FALSE(progress.addErrorText(QStringLiteral("Input #0, mov,mp4\n  Duration: 00:01:")));
     EXPECT_FALSE(progress.durationMicroseconds());
-    progress.addErrorText(QStringLiteral("30.50, start: 0.0\n")); // a duration split over two reads
+    // A duration split over two reads; the report that came before it counts once it is known,
+    // by its latest line.
+    EXPECT_EQ(progress.addErrorText(QStringLiteral("30.50, start: 0.0\n")), 0.1);
     EXPECT_EQ(progress.durationMicroseconds(), 90'500'000);
-    progress.addErrorText(QStringLiteral("Duration: 00:00:01.00,\n")); // only the first one counts
+    EXPECT_FALSE(progress.addErrorText(QStringLiteral("Duration: 00:00:01.00,\n"))); // only the first one counts
     EXPECT_EQ(progress.durationMicroseconds(), 90'500'000);
     EXPECT_EQ(progress.addOutputLine(QStringLiteral("out_time_ms=45250000")), 0.5);
     EXPECT_EQ(progress.addOutputLine(QStringLiteral("out_time_ms=\t99999999999 ")), 1.0);
@@ -121,7 +124,8 @@ TEST(ProxyArgumentsTest, DurationAndProgress)
     EXPECT_FALSE(progress.addOutputLine(QStringLiteral("out_time_us=45250000")));
 
     ProxyArguments::Progress unknown;
-    unknown.addErrorText(QStringLiteral("Duration: N/A, bitrate: N/A\n"));
+    EXPECT_FALSE(unknown.addOutputLine(QStringLiteral("out_time_ms=100")));
+    EXPECT_FALSE(unknown.addErrorText(QStringLiteral("Duration: N/A, bitrate: N/A\n")));
     EXPECT_FALSE(unknown.addOutputLine(QStringLiteral("out_time_ms=100")));
 }
 
