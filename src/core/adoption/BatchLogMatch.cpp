@@ -44,15 +44,6 @@ QString trimmed(const QString &cell, Trimmed trims)
     return start == 0 && end == cell.size() ? cell : cell.mid(start, end - start);
 }
 
-// The log guards a name that a spreadsheet would take for a formula with an apostrophe.
-QString withoutFormulaGuard(const QString &name)
-{
-    if (name.size() >= 2 && name.front() == QLatin1Char('\'')
-        && QStringView(u"=+-@").contains(name.at(1)))
-        return name.mid(1);
-    return name;
-}
-
 } // namespace
 
 void LoggedIds::seal()
@@ -135,7 +126,7 @@ void addRow(LoggedSets &sets, QStringView line)
         return;
     const RowCells row = splitRow(line);
     if (row.cells > kFilenameColumn) {
-        const QString name = withoutFormulaGuard(trimmed(row.filename, isQuoteOrBlank)).toLower();
+        const QString name = CSVLogger::unguardFilename(trimmed(row.filename, isQuoteOrBlank)).toLower();
         if (!name.isEmpty())
             sets.names.insert(name);
     }

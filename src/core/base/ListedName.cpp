@@ -23,6 +23,17 @@ void take(QByteArrayView bytes, const std::function<void(QByteArrayView)> &ascii
         text(decoded);
 }
 
+bool isSingleComponent(QStringView name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) && name != u"." && name != u"..";
+}
+
+bool isSingleComponentUtf8(QByteArrayView name)
+{
+    return !name.isEmpty() && !name.contains('/') && !name.contains('\0') && name != QByteArrayView(".")
+        && name != QByteArrayView("..");
+}
+
 void forEachIn(const QString &folder, const std::function<void(QByteArrayView)> &ascii,
                const std::function<void(const QString &)> &text)
 {

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 
@@ -15,6 +16,13 @@ namespace ListedName {
 // decoded), else its decoded text to `text`; to neither when Qt's listings leave it out.
 void take(QByteArrayView bytes, const std::function<void(QByteArrayView)> &ascii,
           const std::function<void(const QString &)> &text);
+
+// Whether `name` can only name an item directly in a folder: not empty, no "/" or NUL, not "." or
+// "..". Names arrive from log and store data that cloud sync can bring in, so a name is joined to
+// the library folder only when it is one: a row's name never leads anywhere else.
+bool isSingleComponent(QStringView name);
+// The same for a name's UTF-8.
+bool isSingleComponentUtf8(QByteArrayView name);
 
 // Hands every item of `folder` but "." and ".." to take() above, in listing order; none when the
 // folder cannot be read, as Qt's listing gives none.

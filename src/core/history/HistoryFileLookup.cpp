@@ -18,26 +18,14 @@
 
 namespace HistoryFileLookup {
 
-namespace {
-
-bool isOneComponent(const QString &name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
-        && name != QLatin1String("..");
-}
-
-} // namespace
-
 bool isUnderOwnName(const QString &name, const Listing &listing)
 {
-    return isOneComponent(name) && listing.contains(name);
+    return ListedName::isSingleComponent(name) && listing.contains(name);
 }
 
 bool isUnderOwnNameUtf8(QByteArrayView name, const Listing &listing)
 {
-    const bool oneComponent = !name.isEmpty() && !name.contains('/') && name != QByteArrayView(".")
-        && name != QByteArrayView("..");
-    return oneComponent && listing.containsUtf8(name);
+    return ListedName::isSingleComponentUtf8(name) && listing.containsUtf8(name);
 }
 
 namespace {

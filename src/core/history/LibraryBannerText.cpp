@@ -1,5 +1,6 @@
 #include "core/history/LibraryBannerText.h"
 
+#include "core/base/ListedName.h"
 #include "core/history/HistoryFileLookup.h"
 #include "core/records/SourceCategory.h"
 
@@ -11,12 +12,6 @@ namespace LibraryBannerText {
 namespace {
 
 const QString filenamePrefix = QStringLiteral("filename::");
-
-bool isSingleComponent(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/'));
-}
 
 } // namespace
 
@@ -67,7 +62,7 @@ std::optional<QString> orphanFileURL(const QString &key, const QString &libraryF
     const QDir folder(libraryFolder);
     if (key.startsWith(filenamePrefix)) {
         const QString name = key.mid(filenamePrefix.size());
-        if (!isSingleComponent(name))
+        if (!ListedName::isSingleComponent(name))
             return std::nullopt;
         const QString path = folder.filePath(name);
         if (!QFileInfo::exists(path))

@@ -1,5 +1,7 @@
 #include "core/stats/ReconcileRepair.h"
 
+#include "core/base/ListedName.h"
+
 #include "core/media/LibraryScan.h"
 #include "core/media/MetadataTagger.h"
 #include "core/records/CSVLogger.h"
@@ -64,12 +66,6 @@ QString reconstructedVideoId()
 {
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     return QStringLiteral("recon_") + uuid.left(12);
-}
-
-bool isBareFilename(const QString &filename)
-{
-    return !filename.isEmpty() && !filename.contains(QLatin1Char('/')) && !filename.contains(QChar(0))
-        && filename != QLatin1String(".") && filename != QLatin1String("..");
 }
 
 Row rowFor(const ReconcileIssue &issue, const std::optional<OriginalSource> &record,
@@ -153,7 +149,7 @@ LogStep renameLoggedFile(Library &library, const QString &videoId, const QString
 
 std::optional<Row> prepare(Library &library, const ReconcileIssue &issue)
 {
-    if (!isBareFilename(issue.filename))
+    if (!ListedName::isSingleComponent(issue.filename))
         return std::nullopt;
     const QString path = QDir(library.folder()).filePath(issue.filename);
     const QFileInfo info(path);

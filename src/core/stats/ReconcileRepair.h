@@ -22,9 +22,6 @@ namespace ReconcileRepair {
 std::optional<QString> filenameVideoId(const QString &filename);
 // "recon_" and the first 12 characters of a fresh UUID in upper-case text form.
 QString reconstructedVideoId();
-// A name without folder: not empty, no "/" or NUL, not "." or "..". Names arrive from log and
-// store data that cloud sync can bring in, so nothing else is joined to the library folder.
-bool isBareFilename(const QString &filename);
 
 // The row a repair writes, worked out from the issue, the file's original-source record and the
 // address the file itself carries. Pure.

@@ -1,5 +1,6 @@
 #include "ui/stats/ReconcileResultsPresenter.h"
 
+#include "core/base/ListedName.h"
 #include "core/base/WorkPool.h"
 #include "core/media/BackupManager.h"
 #include "core/media/LibraryWatcher.h"
@@ -167,7 +168,7 @@ void ReconcileResultsPresenter::locateOrphanedFile(const ReconcileIssue &issue)
 void ReconcileResultsPresenter::locate(const ReconcileIssue &issue, Kind kind)
 {
     setRepairResult(searchingText());
-    if (!ReconcileRepair::isBareFilename(issue.filename) || !claim(issue.id))
+    if (!ListedName::isSingleComponent(issue.filename) || !claim(issue.id))
         return;
     begin();
     QPointer<ReconcileResultsPresenter> self(this);

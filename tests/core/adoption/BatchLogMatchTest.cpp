@@ -18,6 +18,7 @@ const char *const kLog =
     "2024-01-01 10:01,a,\"A\",\"T\",\"https://x.example/Page\",2024,abcdefghXY1,\"'abc.mp4\",,ff\r\n"
     "2024-01-01 10:02,a,\"A\",\"T\",\"https://x.example/2\",2024,SharedAA111,\" Trip Recap.MP4 \",,ff\n"
     "2024-01-01 10:03,a,\"A\",\"T\",\"https://x.example/3\",2024,SharedAA222,\"other.mp4\",,ff\n"
+    "2024-01-01 10:03,a,\"A\",\"T\",\"https://x.example/4\",2024,Tabbed00001,\"'\tTabbed.mp4\",,ff\n"
     "\n"
     // Cut short: only the columns it has count, here the address.
     "2024-01-01 10:04,a,\"A\",\"T\",\" https://short.example/row \"\n";
@@ -43,10 +44,10 @@ struct Outcome
 TEST(BatchLogMatch, SetsOfALog)
 {
     const LoggedSets sets = loggedSetsFromText(QString::fromUtf8(kLog));
-    EXPECT_EQ(sets.names, (QSet<QString>{QStringLiteral("=x.mp4"), QStringLiteral("'abc.mp4"), QStringLiteral("trip recap.mp4"), QStringLiteral("other.mp4")}));
+    EXPECT_EQ(sets.names, (QSet<QString>{QStringLiteral("=x.mp4"), QStringLiteral("'abc.mp4"), QStringLiteral("trip recap.mp4"), QStringLiteral("other.mp4"), QStringLiteral("\ttabbed.mp4")}));
     EXPECT_TRUE(sets.addresses.contains(QStringLiteral("https://short.example/row")));
-    EXPECT_EQ(sets.addresses.size(), 5);
-    EXPECT_EQ(sets.ids.size(), 4);
+    EXPECT_EQ(sets.addresses.size(), 6);
+    EXPECT_EQ(sets.ids.size(), 5);
 }
 
 TEST(BatchLogMatch, WhatMatchesAnItem)
@@ -59,6 +60,7 @@ TEST(BatchLogMatch, WhatMatchesAnItem)
         Outcome expected;
     } cases[] = {
         {"guarded formula name", fileNamed(QStringLiteral("=x.mp4")), {true, false, false}},
+        {"guarded name with a leading tab", fileNamed(QStringLiteral("\tTabbed.mp4")), {true, false, false}},
         {"apostrophe before a letter stays", fileNamed(QStringLiteral("abc.mp4")), {false, false, false}},
         {"name in another case", fileNamed(QStringLiteral("TRIP RECAP.mp4")), {true, false, false}},
         {"bracketed id in the name", fileNamed(QStringLiteral("clip [Logged00001].mp4")), {false, true, false}},
@@ -132,5 +134,5 @@ TEST_F(BatchLogReadTest, AnUnreadableLogGivesNothing)
     EXPECT_FALSE(read(writeFile(QStringLiteral("bad.csv"), "header\n\xff\xfe,broken\n")));
     const auto sets = read(writeFile(QStringLiteral("log.csv"), kLog));
     ASSERT_TRUE(sets);
-    EXPECT_EQ(sets->names.size(), 4);
+    EXPECT_EQ(sets->names.size(), 5);
 }

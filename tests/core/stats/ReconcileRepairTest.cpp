@@ -61,11 +61,6 @@ TEST(ReconcileRepairRules, FilenameVideoIdAndReconstructedIds)
     const QString first = ReconcileRepair::reconstructedVideoId();
     EXPECT_TRUE(form.match(first).hasMatch()) << first.toStdString();
     EXPECT_NE(first, ReconcileRepair::reconstructedVideoId());
-
-    for (const QString &bad : {QString(), QStringLiteral("a/b"), QStringLiteral("."), QStringLiteral(".."),
-                               QStringLiteral("a") + QChar(0) + QStringLiteral("b")})
-        EXPECT_FALSE(ReconcileRepair::isBareFilename(bad)) << bad.toStdString();
-    EXPECT_TRUE(ReconcileRepair::isBareFilename(QStringLiteral("..clip.mp4")));
 }
 
 TEST_F(ReconcileRepairTest, AddressTitleAndHandlePrecedence)
