@@ -169,19 +169,28 @@ TEST_F(PerceptualHashE2ETest, LaunchIndexingFillsInLoggedFilesThatExist)
     QDir().mkpath(library().dataFolder());
     ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("a.mp4"), 3), folder + QStringLiteral("/new [new].mp4")));
     ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("b.mp4"), 2), folder + QStringLiteral("/known [known].mp4")));
+    // The log writer's guard is not part of the name; a name that leads out of the folder, or into
+    // a folder within it, is no logged file of the library, whatever lies there.
+    ASSERT_TRUE(QFile::copy(homePath(QStringLiteral("clips/a.mp4")), folder + QStringLiteral("/-dash [dash].mp4")));
+    ASSERT_TRUE(QFile::copy(homePath(QStringLiteral("clips/a.mp4")), folder + QStringLiteral("/../out [out].mp4")));
+    QDir().mkpath(folder + QStringLiteral("/sub"));
+    ASSERT_TRUE(QFile::copy(homePath(QStringLiteral("clips/a.mp4")), folder + QStringLiteral("/sub/in [in].mp4")));
     const QByteArray indexed = R"({"_v":"2","known":"2000|00000000000000ff000000000000ff00"})";
     writeFile(PHashIndex::indexPath(library()), indexed);
     writeFile(library().log().csvPath(),
               QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n"
                   + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",, new ,\" new [new].mp4 \",,\n"
                   + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",,known,\"known [known].mp4\",,\n"
-                  + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",,gone,\"gone [gone].mp4\",,\n");
+                  + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",,gone,\"gone [gone].mp4\",,\n"
+                  + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",,dash,\"'-dash [dash].mp4\",,\n"
+                  + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",,out,\"../out [out].mp4\",,\n"
+                  + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",,in,\"sub/in [in].mp4\",,\n");
 
     QtConcurrent::run([library = &library()] { PHashIndexTasks::indexMissingHashes(*library); }).waitForFinished();
     PHashIndex::waitForSaves();
 
     const PHashIndex::Index index = PHashIndex::loadIndex(PHashIndex::indexPath(library()));
-    EXPECT_EQ(index.keys(), QStringList({QStringLiteral("_v"), QStringLiteral("known"), QStringLiteral("new")}));
+    EXPECT_EQ(index.keys(), QStringList({QStringLiteral("_v"), QStringLiteral("dash"), QStringLiteral("known"), QStringLiteral("new")}));
     EXPECT_EQ(index.value(QStringLiteral("known")), QStringLiteral("2000|00000000000000ff000000000000ff00"));
     const PHashData added = PHashIndex::parseEntry(index.value(QStringLiteral("new")));
     EXPECT_EQ(added.hashes.size(), 5);

@@ -26,14 +26,6 @@ namespace {
 
 using CSVLogger::LogFieldSplitter;
 
-// The log writer puts an apostrophe before a file name a spreadsheet would take for a formula.
-QByteArrayView withoutFormulaGuard(QByteArrayView name)
-{
-    if (name.size() >= 2 && name[0] == '\'' && QByteArrayView("=+-@").contains(name[1]))
-        return name.sliced(1);
-    return name;
-}
-
 using Commas = QVarLengthArray<qsizetype, CSVLogger::columnCount + 2>;
 
 // Adds to `found` the commas of a chunk of a line that starts at `at` and separate fields: those
@@ -194,8 +186,10 @@ void handLine(QByteArrayView line, const LogColumns &columns, LineScratch &scrat
     scratch.bounds.find(line);
     LoggedIndex::Fields &fields = scratch.fields;
     candidates(scratch, columns, CSVLogger::columnIndex(CSVLogger::Column::Filename), 3, 0, fields.filenames);
+    // Without the apostrophe the log writer puts before a name a spreadsheet would take for a
+    // formula: the writer's own rule says which.
     for (QByteArrayView &name : fields.filenames)
-        name = withoutFormulaGuard(name);
+        name = CSVLogger::unguardFilenameUtf8(name);
     candidates(scratch, columns, CSVLogger::columnIndex(CSVLogger::Column::VideoId), 4, 1, fields.videoIds);
     candidates(scratch, columns, CSVLogger::columnIndex(CSVLogger::Column::Url), 6, 2, fields.urls);
     use(fields);
@@ -320,24 +314,50 @@ LoggedIndex::Row rowOf(const LoggedIndex::Fields &fields)
 }
 
 // Which ids rows of different pages and different files share, rows given in log order: an id's
-// first row is one download, and a later row of another page and another file is a second.
+// first row is one download, and a later row of another page and another file is a second. The
+// first rows are kept by seeded hashes of 64 bits of their texts, the id's text only once it is
+// shared: a million ids' texts with their first rows' addresses and names were half a gigabyte,
+// held through a launch's scan of the log. One instance is given texts in one form.
 class SharedIds
 {
 public:
     void add(const LoggedIndex::Row &row)
     {
-        if (row.videoId.isEmpty())
+        add(bytesOf(row.videoId), bytesOf(row.url), bytesOf(row.filename), [&row] { return row.videoId; });
+    }
+    void add(const LoggedIndex::Fields &fields)
+    {
+        if (fields.videoIds.isEmpty())
             return;
-        const auto first = m_first.constFind(row.videoId);
-        if (first == m_first.constEnd())
-            m_first.insert(row.videoId, {row.url, row.filename});
-        else if (first->first != row.url && first->second != row.filename)
-            m_shared.insert(row.videoId);
+        const QByteArrayView id = fields.videoIds.first();
+        add(id, firstOf(fields.urls), firstOf(fields.filenames), [id] { return QString::fromUtf8(id); });
     }
     const QSet<QString> &shared() const { return m_shared; }
 
 private:
-    QHash<QString, std::pair<QString, QString>> m_first; // id -> its first row's address and file
+    static QByteArrayView bytesOf(const QString &text)
+    {
+        return {reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar))};
+    }
+    static QByteArrayView firstOf(const QVarLengthArray<QByteArrayView, 2> &values)
+    {
+        return values.isEmpty() ? QByteArrayView() : values.first();
+    }
+    template <typename IdText>
+    void add(QByteArrayView id, QByteArrayView url, QByteArrayView filename, const IdText &idText)
+    {
+        if (id.isEmpty())
+            return;
+        const size_t key = qHash(id, m_seed);
+        const auto first = m_first.constFind(key);
+        if (first == m_first.constEnd())
+            m_first.insert(key, {qHash(url, m_seed), qHash(filename, m_seed)});
+        else if (first->first != qHash(url, m_seed) && first->second != qHash(filename, m_seed))
+            m_shared.insert(idText());
+    }
+
+    size_t m_seed = QHashSeed::globalSeed();
+    QHash<size_t, std::pair<size_t, size_t>> m_first; // id -> its first row's address and file
     QSet<QString> m_shared;
 };
 
@@ -467,7 +487,7 @@ QSet<QString> LoggedIndex::sharedVideoIds() const
 QSet<QString> LoggedIndex::sharedVideoIdsIn(const QString &logPath)
 {
     SharedIds ids;
-    forEachRow(logPath, [&ids](const Fields &fields) { ids.add(rowOf(fields)); });
+    forEachRow(logPath, [&ids](const Fields &fields) { ids.add(fields); });
     return ids.shared();
 }
 
@@ -480,7 +500,7 @@ bool LoggedIndex::sharesVideoId(const QString &logPath, const QString &videoId)
     SharedIds ids;
     const auto take = [&](const Fields &fields) {
         if (!fields.videoIds.isEmpty() && fields.videoIds.first() == QByteArrayView(id))
-            ids.add(rowOf(fields));
+            ids.add(fields);
     };
     // Only the rows that may be the id's are read: the log is searched for it instead.
     const IdSearch search(id);

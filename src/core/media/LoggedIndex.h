@@ -49,7 +49,7 @@ struct LoggedIndex
     // so nothing may be stored or matched under it alone (a fingerprint would name the wrong file).
     QSet<QString> sharedVideoIds() const;
     // The same of the log at `logPath`, read as read() reads it without building the index: only
-    // each id's first row is held.
+    // each id's first row is held, by hashes of its texts.
     static QSet<QString> sharedVideoIdsIn(const QString &logPath);
     // Whether `videoId` is one of them; only its own rows are looked at, so a check after each
     // download holds next to nothing, however long the log.

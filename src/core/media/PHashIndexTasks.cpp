@@ -7,6 +7,9 @@
 
 #include "core/media/LoggedIndex.h"
 
+#include "core/base/ListedName.h"
+#include "core/base/WordHash.h"
+
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 
@@ -15,6 +18,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
+
 
 namespace PHashIndexTasks {
 
@@ -30,25 +34,22 @@ using PHashIndex::versionKey;
 using PHashManager::computeHashes;
 namespace detail = PHashIndex::detail;
 
-constexpr int kFilenameField = CSVLogger::columnIndex(CSVLogger::Column::Filename);
-
 bool isConflictCopy(const QString &name)
 {
     return name.startsWith(QLatin1String("phash_index")) && name.endsWith(QLatin1String(".json"))
         && name != indexFileName;
 }
 
-// The log's file name without the white space and double quotes around it.
-QString trimmedFileName(const QString &field)
+// The items directly in `folder`, by the hash of each name's UTF-8: asked for every row of the
+// log, where the disk was asked for each. A name found is only a candidate, looked at on the disk
+// before its file is fingerprinted, so the quick unseeded hash serves.
+QSet<quint64> listedNameHashes(const QString &folder)
 {
-    const auto strip = [](QChar c) { return c.isSpace() || c == u'"'; };
-    qsizetype begin = 0;
-    qsizetype end = field.size();
-    while (begin < end && strip(field.at(begin)))
-        ++begin;
-    while (end > begin && strip(field.at(end - 1)))
-        --end;
-    return field.mid(begin, end - begin);
+    QSet<quint64> hashes;
+    ListedName::forEachIn(
+        folder, [&hashes](QByteArrayView ascii) { hashes.insert(WordHash::of(ascii)); },
+        [&hashes](const QString &text) { hashes.insert(WordHash::of(text.toUtf8())); });
+    return hashes;
 }
 
 } // namespace
@@ -70,23 +71,52 @@ void indexMissingHashes(Library &library)
     const QString libraryFolder = library.folder();
     const QString path = indexPathIn(libraryFolder);
     const Index index = loadIndex(path);
-    // An id that rows of other pages and files share names no one file.
+    const QSet<quint64> listed = listedNameHashes(libraryFolder);
+    // The index's ids as UTF-8, asked with each row's bytes as they stand: no text is made for a
+    // row whose id the index holds.
+    QByteArrayList indexedUtf8;
+    indexedUtf8.reserve(index.size());
+    for (auto id = index.keyBegin(); id != index.keyEnd(); ++id)
+        indexedUtf8.append(id->toUtf8());
+    QSet<WordHash::Key> indexed;
+    indexed.reserve(indexedUtf8.size());
+    for (const QByteArray &id : std::as_const(indexedUtf8))
+        indexed.insert({id});
+    // The rows whose file is listed and whose id the index lacks, in log order, gathered as the
+    // log streams by: its rows held whole, and a look at the disk for each, took a launch with a
+    // long log seconds of a core and gigabytes.
+    struct Wanted
+    {
+        QString videoId;
+        QString name;
+    };
+    QList<Wanted> wanted;
+    LoggedIndex::forEachRow(library.logPath(), [&](const LoggedIndex::Fields &fields) {
+        if (fields.videoIds.isEmpty() || fields.filenames.isEmpty())
+            return;
+        // Only an item directly in the folder: a row's name never leads out of it.
+        const QByteArrayView name = fields.filenames.first();
+        if (!ListedName::isSingleComponentUtf8(name) || !listed.contains(WordHash::of(name)))
+            return;
+        const QByteArrayView videoId = fields.videoIds.first();
+        if (!indexed.contains({videoId}))
+            wanted.append({QString::fromUtf8(videoId), QString::fromUtf8(name)});
+    });
+    // A library whose index is up to date, as at most launches, is done; the ids that rows of
+    // other pages and files share, and that name no one file, are only read for files to add.
+    if (wanted.isEmpty())
+        return;
     QSet<QString> handed = LoggedIndex::sharedVideoIdsIn(library.logPath());
-    for (const LoggedRow &logged : library.log().readEntries()) {
-        if (!logged.holds(kFilenameField))
+    const QDir folder(libraryFolder);
+    for (const Wanted &one : std::as_const(wanted)) {
+        if (handed.contains(one.videoId))
             continue;
-        const QString videoId = logged.row.videoId.trimmed();
-        if (videoId.isEmpty() || index.contains(videoId) || handed.contains(videoId))
-            continue;
-        const QString name = trimmedFileName(logged.row.filename);
-        if (name.isEmpty())
-            continue;
-        const QString file = QDir(libraryFolder).filePath(name);
+        const QString file = folder.filePath(one.name);
         if (!QFileInfo(file).isFile())
             continue;
         if (const auto hashes = computeHashes(file)) {
-            saveHash(videoId, *hashes, path);
-            handed.insert(videoId);
+            saveHash(one.videoId, *hashes, path);
+            handed.insert(one.videoId);
         }
     }
 }

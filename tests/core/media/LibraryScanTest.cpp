@@ -194,6 +194,7 @@ TEST_F(LibraryScanTest, EveryFileIsSettledByTheFirstRuleThatApplies)
         {"Harbour, at dawn.mp4", 3600, Expect::Accounted, "the log quotes a name with a comma"},
         {"Say \"hi\".mp4", 3600, Expect::Accounted, "the log doubles a quote in a name"},
         {"=formula.mp4", 3600, Expect::Accounted, "the log's formula guard is not part of the name"},
+        {"\tTabbed.mp4", 3600, Expect::Accounted, "the writer guards a leading tab as well"},
         {"Title [AbCdEfGhIjK].mp4", 3600, Expect::Accounted, "its id is logged under another name"},
         {"Short [Pre12345].mp4", 3600, Expect::Accounted, "8 characters begin exactly one logged id"},
         {"Two [Dup12345].mp4", 3600, Expect::Candidate, "8 characters begin two logged ids"},
@@ -216,7 +217,7 @@ TEST_F(LibraryScanTest, EveryFileIsSettledByTheFirstRuleThatApplies)
     writeLog(QByteArray(kHeader) + row("https://a.example/1", "", "clip.mp4")
              + row("https://a.example/e", "", "\xc3\xa9t\xc3\xa9 harbour.MP4")
              + row("https://a.example/c", "", "\"Harbour, at dawn.mp4\"") + row("https://a.example/q", "", "\"Say \"\"hi\"\".mp4\"")
-             + row("https://a.example/2", "", "'=formula.mp4")
+             + row("https://a.example/2", "", "'=formula.mp4") + row("https://a.example/tab", "", "\"'\tTabbed.mp4\"")
              + row("https://a.example/3", "AbCdEfGhIjK", "Other name.mp4")
              + row("https://a.example/4", "Pre12345LongId", "p.mp4") + row("https://a.example/5", "Dup12345aaaa", "d1.mp4")
              + row("https://a.example/6", "Dup12345bbbb", "d2.mp4") + row("https://a.example/7", "AbCde", "f.mp4")
