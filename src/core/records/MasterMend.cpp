@@ -11,13 +11,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include <fcntl.h>
@@ -25,6 +25,12 @@
 #include <unistd.h>
 
 namespace MasterMend {
+
+// A key is a hash already; the seed keeps rows made to collide from costing the table time.
+size_t qHash(const Key &key, size_t seed) noexcept
+{
+    return qHashMulti(seed, key.high, key.low);
+}
 
 namespace {
 
@@ -206,11 +212,6 @@ private:
     CSVLogger::detail::RowReader m_reader;
     QStringList m_fields;
     QByteArray m_repaired;
-};
-
-struct KeyHash
-{
-    size_t operator()(const Key &key) const { return size_t(key.high ^ key.low); }
 };
 
 // --- Checkpoints --------------------------------------------------------------------------------
@@ -445,12 +446,15 @@ int mend(const QString &logPath, const QString &masterPath, QRecursiveMutex &loc
         held.shrink_to_fit();
     }
     MasterAppender appender(masterPath, LogColumns::ofDescriptor(log.fd()), lock, master.identity(), masterMark);
-    std::unordered_set<Key, KeyHash> added; // keys of rows sent to the master log: few but for a lost one
+    // Keys of rows sent to the master log: few but for a lost one, or a first mend of a long log,
+    // where a table of a node per key was the launch's largest.
+    QSet<Key> added;
     keys.in(log.fd());
     const auto logMark = forEachRow(log.fd(), 0, [&](QByteArrayView line) {
         const Key key = keys.of(line);
-        if (std::binary_search(held.begin(), held.end(), key) || !added.insert(key).second)
+        if (std::binary_search(held.begin(), held.end(), key) || added.contains(key))
             return;
+        added.insert(key);
         appender.add(line, key);
     });
     if (!logMark)
