@@ -77,6 +77,8 @@ TEST_F(MasterMendTest, ALogRewrittenSinceTheLastMendIsComparedInFull)
          rows({"a", "b", "m"})},
         {"a master log that lost rows", rows({"a", "m", "b"}), rows({"b"}), 2, rows({"b", "a", "m"})},
         {"a master log that is gone", rows({"a", "m", "b"}), QByteArray(), 3, rows({"a", "m", "b"})},
+        {"a master log that is gone, a row logged twice", rows({"a", "m", "a", "b"}), QByteArray(), 3,
+         rows({"a", "m", "b"})},
         {"a library log cut shorter than the checkpoint", rows({"a"}), rows({"b"}), 1, rows({"b", "a"})},
     };
     for (const RewriteCase &c : cases) {
