@@ -19,7 +19,6 @@
 #include <QMutexLocker>
 #include <QSet>
 
-
 namespace PHashIndexTasks {
 
 namespace {
