@@ -7,7 +7,7 @@
 // A hash of a short text eight bytes at a time, inlined where it is asked: for tables asked once
 // for each of a million rows' texts, where a call into Qt's hash for each cost more than the
 // look-up it served. Not seeded: texts made to collide cost a table that uses it time, never a
-// wrong answer, as each of its users checks a hit against the text itself.
+// wrong answer, as each of its users checks a hit against the text itself or the disk.
 namespace WordHash {
 
 inline quint64 of(QByteArrayView bytes, quint64 seed = 0)

@@ -73,14 +73,10 @@ void indexMissingHashes(Library &library)
     const QSet<quint64> listed = listedNameHashes(libraryFolder);
     // The index's ids as UTF-8, asked with each row's bytes as they stand: no text is made for a
     // row whose id the index holds.
-    QByteArrayList indexedUtf8;
-    indexedUtf8.reserve(index.size());
+    QSet<QByteArray> indexed;
+    indexed.reserve(index.size());
     for (auto id = index.keyBegin(); id != index.keyEnd(); ++id)
-        indexedUtf8.append(id->toUtf8());
-    QSet<WordHash::Key> indexed;
-    indexed.reserve(indexedUtf8.size());
-    for (const QByteArray &id : std::as_const(indexedUtf8))
-        indexed.insert({id});
+        indexed.insert(id->toUtf8());
     // The rows whose file is listed and whose id the index lacks, in log order, gathered as the
     // log streams by: its rows held whole, and a look at the disk for each, took a launch with a
     // long log seconds of a core and gigabytes.
@@ -98,7 +94,7 @@ void indexMissingHashes(Library &library)
         if (!ListedName::isSingleComponentUtf8(name) || !listed.contains(WordHash::of(name)))
             return;
         const QByteArrayView videoId = fields.videoIds.first();
-        if (!indexed.contains({videoId}))
+        if (!indexed.contains(QByteArray::fromRawData(videoId.data(), videoId.size())))
             wanted.append({QString::fromUtf8(videoId), QString::fromUtf8(name)});
     });
     // A library whose index is up to date, as at most launches, is done; the ids that rows of
