@@ -5,7 +5,7 @@ set -euo pipefail
 
 build=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev qt6-charts-dev
        libqt6opengl6-dev libxkbcommon-dev qt6-svg-dev qt6-webengine-dev libexiv2-dev
-       libtag1-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev)
+       libtag1-dev libssl-dev libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev)
 run=(ffmpeg yt-dlp qt6-image-formats-plugins gstreamer1.0-plugins-base
      gstreamer1.0-plugins-good gstreamer1.0-libav plocate)
 test=(xvfb xauth xdotool python3 hyperfine openssl libxml2-utils lua5.4 dbus-daemon xdg-utils libglib2.0-bin)

@@ -95,7 +95,7 @@ Application::~Application()
     delete m_downloadActivity;
 }
 
-int Application::start()
+int Application::start(const std::function<void()> &beforeFirstWindow)
 {
     m_settings = std::make_unique<Defaults>();
     AppUpdateManager::shared().useSettings(*m_settings);
@@ -116,7 +116,7 @@ int Application::start()
     }
     connect(m_instance, &SingleInstance::messageReceived, this, &Application::receiveFromOtherCopy);
 
-    startUp();
+    startUp(beforeFirstWindow);
     if (!address.isEmpty())
         handleIncomingURL(address);
     const int code = exec();
@@ -129,7 +129,7 @@ int Application::start()
     return code;
 }
 
-void Application::startUp()
+void Application::startUp(const std::function<void()> &beforeFirstWindow)
 {
     // How the windows open one another, from the first key press on.
     m_navigator = std::make_unique<WindowNavigator>(AuxiliaryWindows::openers());
@@ -174,6 +174,8 @@ void Application::startUp()
     reportEnv.makerAddress = ProjectAnalysis::makerPage().toString();
     reportEnv.demoPicture = &HTMLDemoPictures::jpeg;
     ProjectAnalysisPresenter::setStandardEnvironment(reportEnv);
+    if (beforeFirstWindow)
+        beforeFirstWindow();
     m_mainWindow = std::make_unique<MainWindow>(
         new MainWindowPresenter(new QueueManagerBackend(m_queue), m_toolInstallFlow.get(), *m_library, *m_settings),
         *m_navigator);

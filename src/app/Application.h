@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include <functional>
 #include <memory>
 
 class Defaults;
@@ -35,14 +36,15 @@ public:
 
     // Runs the application and returns its exit status. A second copy hands the address it was
     // started with (its first argument, if any) to the running copy and returns 0 at once.
-    int start();
+    // beforeFirstWindow runs just before the main window is made, the first text measured.
+    int start(const std::function<void()> &beforeFirstWindow = {});
     MainWindow *mainWindow() const { return m_mainWindow.get(); }
     Library *library() const { return m_library; }
     QueueManager *queue() const { return m_queue; }
     LibraryWatcher *libraryWatcher() const { return m_libraryWatcher.get(); }
 
 private:
-    void startUp();
+    void startUp(const std::function<void()> &beforeFirstWindow);
     // What start-up leaves until the main window's first picture: the window icon, the launch
     // count, the history's read, the launch backup and the launch tasks.
     void startAfterFirstPaint();
