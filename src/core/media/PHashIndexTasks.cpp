@@ -8,6 +8,7 @@
 #include "core/media/LoggedIndex.h"
 
 #include "core/base/ListedName.h"
+#include "core/base/OwnThreads.h"
 #include "core/base/WordHash.h"
 
 #include "core/records/CSVLogger.h"
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
+
+#include <atomic>
 
 namespace PHashIndexTasks {
 
@@ -69,14 +72,24 @@ void indexMissingHashes(Library &library)
 {
     const QString libraryFolder = library.folder();
     const QString path = indexPathIn(libraryFolder);
-    const Index index = loadIndex(path);
-    const QSet<quint64> listed = listedNameHashes(libraryFolder);
     // The index's ids as UTF-8, asked with each row's bytes as they stand: no text is made for a
-    // row whose id the index holds.
+    // row whose id the index holds. The index is read while the folder is listed, each the pass's
+    // largest cost before the log's first row with a long library.
     QSet<QByteArray> indexed;
-    indexed.reserve(index.size());
-    for (auto id = index.keyBegin(); id != index.keyEnd(); ++id)
-        indexed.insert(id->toUtf8());
+    QSet<quint64> listed;
+    std::atomic<int> next = 0;
+    OwnThreads::runOnEach(2, [&] {
+        for (int part; (part = next++) < 2;) {
+            if (part == 0) {
+                const Index index = loadIndex(path);
+                indexed.reserve(index.size());
+                for (auto id = index.keyBegin(); id != index.keyEnd(); ++id)
+                    indexed.insert(id->toUtf8());
+            } else {
+                listed = listedNameHashes(libraryFolder);
+            }
+        }
+    });
     // The rows whose file is listed and whose id the index lacks, in log order, gathered as the
     // log streams by: its rows held whole, and a look at the disk for each, took a launch with a
     // long log seconds of a core and gigabytes.
