@@ -29,6 +29,12 @@ QObject *ringChart(const QList<NamedCount> &platforms, qint64 labelAbove, const 
     return module ? module->ringChart(platforms, labelAbove, look) : nullptr;
 }
 
+QList<QColor> sliceColours(QObject *ringChart)
+{
+    const ChartModuleFunctions *module = functions();
+    return module && ringChart ? module->sliceColours(ringChart) : QList<QColor>();
+}
+
 QWidget *chartView(QObject *chart, const QString &name, int height, QWidget *parent)
 {
     const ChartModuleFunctions *module = functions();

@@ -22,10 +22,9 @@ namespace ChartModule {
 // library's loading and relocation: several milliseconds of one turn of the GUI thread). Any thread.
 void preload();
 
-// How the platform ring looks: the legend's names, the counts on the slices, the slices' edge.
+// How the platform ring looks: the counts on the slices, the slices' edge.
 struct RingLook
 {
-    QFont legendFont;
     QFont countFont;
     QColor edge;
 };
@@ -39,10 +38,14 @@ struct BarLook
     QFont marksFont;
 };
 
-// The ring's chart alone (its theme, legend and slices: the larger part of the work), one slice
-// per platform in list order, each above `labelAbove` entries carrying its count; it may be made
-// in a turn of its own before its view. Null without the module.
+// The ring's chart alone (its theme and slices: the larger part of the work), one slice per
+// platform in list order, each above `labelAbove` entries carrying its count, and no legend: the
+// chart library lays out a legend's names as rich text, each time the chart is laid out (most of
+// a frame for a dozen names), so the window sets out its own. It may be made in a turn of its own
+// before its view. Null without the module.
 QObject *ringChart(const QList<NamedCount> &platforms, qint64 labelAbove, const RingLook &look);
+// The colours the chart's theme gave its slices, in their order (none for a null chart).
+QList<QColor> sliceColours(QObject *ringChart);
 // A bare chart (no background, no margins) in a frameless view of the given height, which takes
 // the chart (null: an empty area of that height).
 QWidget *chartView(QObject *chart, const QString &name, int height, QWidget *parent);
@@ -59,6 +62,7 @@ int placeMarks(QWidget *barChart, const QList<NamedCount> &periods, int shownSte
 struct ChartModuleFunctions
 {
     QObject *(*ringChart)(const QList<NamedCount> &platforms, qint64 labelAbove, const ChartModule::RingLook &look);
+    QList<QColor> (*sliceColours)(QObject *ringChart);
     QWidget *(*chartView)(QObject *chart, const QString &name, int height, QWidget *parent);
     QWidget *(*barChart)(const QList<NamedCount> &periods, const QString &unit, const ChartModule::BarLook &look,
                          QWidget *parent);

@@ -4,6 +4,11 @@
 #include "ui/widgets/MainStyle.h"
 
 #include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -11,21 +16,72 @@ namespace PlatformRing {
 
 namespace {
 
+constexpr int kLegendPixels = 9;
+
 QFont legendFont()
 {
-    return MainStyle::font(9);
+    return MainStyle::font(kLegendPixels);
+}
+
+// A slice's colour as a small disc, at the screen's scale.
+QPixmap swatch(const QColor &colour, qreal scale)
+{
+    constexpr int side = 10;
+    QPixmap disc(QSize(side, side) * scale);
+    disc.setDevicePixelRatio(scale);
+    disc.fill(Qt::transparent);
+    QPainter painter(&disc);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(0, 0, side, side));
+    return disc;
+}
+
+// One line per platform: its slice's colour, then its name as plain text (a name comes from the
+// log, which any program may have written).
+QWidget *legend(const QList<NamedCount> &platforms, const QList<QColor> &colours, QWidget *parent)
+{
+    auto *legend = new QWidget(parent);
+    legend->setObjectName(QStringLiteral("platformLegend"));
+    auto *lines = new QVBoxLayout(legend);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(9);
+    const qreal scale = parent ? parent->devicePixelRatioF() : 1.0;
+    for (qsizetype i = 0; i < platforms.size() && i < colours.size(); ++i) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(6);
+        auto *disc = new QLabel(legend);
+        disc->setPixmap(swatch(colours.at(i), scale));
+        QLabel *name = MainStyle::label(platforms.at(i).name, kLegendPixels, MainStyle::Tone::Primary, QFont::Normal, legend);
+        name->setObjectName(QStringLiteral("legendName"));
+        line->addWidget(disc, 0, Qt::AlignVCenter);
+        line->addWidget(name, 0, Qt::AlignVCenter);
+        line->addStretch(1);
+        lines->addLayout(line);
+    }
+    return legend;
 }
 
 } // namespace
 
 QObject *chart(const QList<NamedCount> &platforms, qint64 labelAbove, const QColor &edge)
 {
-    return ChartModule::ringChart(platforms, labelAbove, {legendFont(), MainStyle::font(9, QFont::DemiBold), edge});
+    return ChartModule::ringChart(platforms, labelAbove, {MainStyle::font(9, QFont::DemiBold), edge});
 }
 
 QWidget *view(QObject *chart, const QList<NamedCount> &platforms, QWidget *parent)
 {
-    return ChartModule::chartView(chart, QStringLiteral("platformRing"), height(platforms), parent);
+    const QList<QColor> colours = ChartModule::sliceColours(chart);
+    auto *block = new QWidget(parent);
+    block->setObjectName(QStringLiteral("platformChart"));
+    auto *row = new QHBoxLayout(block);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(ChartModule::chartView(chart, QStringLiteral("platformRing"), height(platforms), block), 1);
+    if (!colours.isEmpty())
+        row->addWidget(legend(platforms, colours, block), 0, Qt::AlignVCenter);
+    return block;
 }
 
 int height(const QList<NamedCount> &platforms)

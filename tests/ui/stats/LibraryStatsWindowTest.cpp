@@ -24,7 +24,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLegend>
-#include <QLegendMarker>
 #include <QMessageBox>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -201,11 +200,23 @@ TEST_F(LibraryStatsWindowTest, ATwelvePlatformLogFillsEveryBlock)
     ASSERT_NE(pie, nullptr);
     EXPECT_DOUBLE_EQ(pie->holeSize(), 0.5);
     ASSERT_EQ(pie->count(), 11);
-    const QList<QLegendMarker *> markers = ring->chart()->legend()->markers(pie);
-    ASSERT_EQ(markers.size(), 11);
-    EXPECT_EQ(markers.first()->label(), QStringLiteral("YouTube"));
-    EXPECT_EQ(markers.last()->label(), QStringLiteral("misc"));
-    EXPECT_EQ(ring->chart()->legend()->alignment(), Qt::AlignRight);
+    // The window's own legend at the ring's right, a name per slice in the slices' order, as
+    // plain text, beside a disc of its slice's colour.
+    auto *legend = view->findChild<QWidget *>(QStringLiteral("platformLegend"));
+    ASSERT_NE(legend, nullptr);
+    EXPECT_GE(legend->geometry().left(), ring->geometry().right());
+    const QList<QLabel *> names = legend->findChildren<QLabel *>(QStringLiteral("legendName"));
+    ASSERT_EQ(names.size(), 11);
+    EXPECT_EQ(names.first()->text(), QStringLiteral("YouTube"));
+    EXPECT_EQ(names.last()->text(), QStringLiteral("misc"));
+    for (QLabel *name : names)
+        EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    const QList<QLabel *> labels = legend->findChildren<QLabel *>();
+    const qsizetype firstName = labels.indexOf(names.first());
+    ASSERT_GE(firstName, 1);
+    const QImage disc = labels.at(firstName - 1)->pixmap().toImage();
+    EXPECT_EQ(disc.pixelColor(disc.width() / 2, disc.height() / 2).rgb(), pie->slices().first()->color().rgb());
+    EXPECT_FALSE(ring->chart()->legend()->isVisible());
     // 78 entries: a slice is numbered above 7. Counts 12 to 8 are; misc (2 + 1) is not.
     for (int i = 0; i < 11; ++i) {
         QPieSlice *slice = pie->slices().at(i);
@@ -245,6 +256,7 @@ TEST_F(LibraryStatsWindowTest, AnEmptyLibraryShowsZeroesAndNoData)
     auto *ring = view->findChild<QChartView *>(QStringLiteral("platformRing"));
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(qobject_cast<QPieSeries *>(ring->chart()->series().value(0))->count(), 0);
+    EXPECT_TRUE(view->findChildren<QLabel *>(QStringLiteral("legendName")).isEmpty());
     EXPECT_NE(view->findChild<QLabel *>(QStringLiteral("noData")), nullptr);
     QTest::mouseClick(view->timelineBlock()->weekButton(), Qt::LeftButton);
     EXPECT_NE(view->findChild<QLabel *>(QStringLiteral("noData")), nullptr);

@@ -12,7 +12,6 @@
 #include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QLegend>
-#include <QLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QValueAxis>
@@ -27,14 +26,13 @@ constexpr qsizetype kMostLabelledBars = 24;
 QObject *ringChart(const QList<NamedCount> &platforms, qint64 labelAbove, const ChartModule::RingLook &look)
 {
     auto *chart = new QChart;
-    chart->legend()->setAlignment(Qt::AlignRight);
-    chart->legend()->setFont(look.legendFont);
+    chart->legend()->setVisible(false);
 
     auto *series = new QPieSeries;
     series->setHoleSize(0.5);
     series->setPieSize(0.9);
     for (const NamedCount &platform : platforms) {
-        // The slice's own label is its count; the legend is given the name below.
+        // The slice's own label is its count; the window's legend gives the name.
         QPieSlice *slice = series->append(QString::number(platform.count), qreal(platform.count));
         slice->setLabelVisible(platform.count > labelAbove);
         slice->setLabelPosition(QPieSlice::LabelInsideNormal);
@@ -44,11 +42,18 @@ QObject *ringChart(const QList<NamedCount> &platforms, qint64 labelAbove, const 
         slice->setBorderColor(look.edge);
     }
     chart->addSeries(series);
-    const QList<QLegendMarker *> markers = chart->legend()->markers(series);
-    for (qsizetype i = 0; i < markers.size() && i < platforms.size(); ++i)
-        markers.at(i)->setLabel(platforms.at(i).name);
-    chart->legend()->setVisible(!platforms.isEmpty());
     return chart;
+}
+
+QList<QColor> sliceColours(QObject *made)
+{
+    QList<QColor> colours;
+    if (auto *series = qobject_cast<QPieSeries *>(static_cast<QChart *>(made)->series().value(0))) {
+        const QList<QPieSlice *> slices = series->slices();
+        for (QPieSlice *slice : slices)
+            colours << slice->color();
+    }
+    return colours;
 }
 
 QWidget *chartView(QObject *made, const QString &name, int height, QWidget *parent)
@@ -151,7 +156,7 @@ int placeMarks(QWidget *barChart, const QList<NamedCount> &pairs, int shownStep)
     return step;
 }
 
-constexpr ChartModuleFunctions moduleFunctions{ringChart, chartView, barChart, placeMarks};
+constexpr ChartModuleFunctions moduleFunctions{ringChart, sliceColours, chartView, barChart, placeMarks};
 
 } // namespace
 
