@@ -23,9 +23,8 @@ const char *const kCopy = "copy";
 
 QLabel *line(const char *name, int size, Tone tone, QWidget *parent)
 {
-    QLabel *label = MainStyle::label(QString(), size, tone, QFont::Normal, parent);
+    QLabel *label = MainStyle::wrappedLabel(QString(), size, tone, QFont::Normal, parent);
     label->setObjectName(QLatin1String(name));
-    label->setWordWrap(true);
     return label;
 }
 

@@ -128,11 +128,10 @@ AttributionFormatSettings::AttributionFormatSettings(AttributionFormatPresenter 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *explanation = MainStyle::label(
+    auto *explanation = MainStyle::wrappedLabel(
         QStringLiteral("customize how attributions appear in Resolve, Final Cut Pro, and Premiere. each media type "
                        "has its own format string with fields that get replaced with real metadata."),
         11, Tone::Secondary, QFont::Normal, page);
-    explanation->setWordWrap(true);
     explanation->setContentsMargins(16, 12, 16, 4);
     column->addWidget(explanation);
 
@@ -193,9 +192,8 @@ AttributionFormatSettings::AttributionFormatSettings(AttributionFormatPresenter 
                                         .arg(rgba(primary, 0.07)));
         auto *previewLayout = new QVBoxLayout(m_previewBox);
         previewLayout->setContentsMargins(10, 8, 10, 8);
-        m_previewText = MainStyle::label(QString(), 12, Tone::Primary, QFont::Normal, m_previewBox);
+        m_previewText = MainStyle::wrappedLabel(QString(), 12, Tone::Primary, QFont::Normal, m_previewBox);
         m_previewText->setObjectName(QStringLiteral("previewText"));
-        m_previewText->setWordWrap(true);
         m_previewText->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_previewText->setTextFormat(Qt::PlainText);
         // A word longer than the pane is wide must not widen the pane past its window.
@@ -232,9 +230,8 @@ AttributionFormatSettings::AttributionFormatSettings(AttributionFormatPresenter 
         content->addWidget(m_fieldRow);
         form->addWidget(box);
 
-        auto *footer = MainStyle::label(QStringLiteral("add ? after a field to make it conditional \u2014 {year?} drops when empty."),
+        auto *footer = MainStyle::wrappedLabel(QStringLiteral("add ? after a field to make it conditional \u2014 {year?} drops when empty."),
                                         10, Tone::Secondary, QFont::Normal, page);
-        footer->setWordWrap(true);
         form->addWidget(footer);
 
         connect(m_editor, &CursorAwareTextEditor::textEdited, m_presenter, &AttributionFormatPresenter::setEditingFormat);
@@ -285,12 +282,11 @@ AttributionFormatSettings::AttributionFormatSettings(AttributionFormatPresenter 
         row->addWidget(saveAll);
         form->addWidget(box);
         // The file's name alone tells a new user nothing: the line says what it is for.
-        auto *scriptNote = MainStyle::label(
+        auto *scriptNote = MainStyle::wrappedLabel(
             QStringLiteral("both update Brontaq.lua, the script that places these attributions as overlays on a "
                            "DaVinci Resolve timeline, immediately."),
             10, Tone::Secondary, QFont::Normal, page);
         scriptNote->setObjectName(QStringLiteral("scriptNote"));
-        scriptNote->setWordWrap(true);
         form->addWidget(scriptNote);
         connect(saveAll, &QPushButton::clicked, m_presenter, &AttributionFormatPresenter::commitChanges);
     }

@@ -38,11 +38,10 @@ DiagnosticsSettingsView::DiagnosticsSettingsView(DiagnosticsPanePresenter *prese
         auto *text = new QVBoxLayout;
         text->setSpacing(2);
         text->addWidget(MainStyle::label(QStringLiteral("copy bug report"), 13, Tone::Primary, QFont::Normal, box));
-        QLabel *explanation = MainStyle::label(
+        QLabel *explanation = MainStyle::wrappedLabel(
             QStringLiteral("builds a scrubbed report with app info, recent diagnostics, and recent failures. paste it "
                            "into an email or message."),
             11, Tone::Secondary, QFont::Normal, box);
-        explanation->setWordWrap(true);
         text->addWidget(explanation);
         text->addStretch(1);
         reportRow->addLayout(text, 1);
@@ -53,10 +52,9 @@ DiagnosticsSettingsView::DiagnosticsSettingsView(DiagnosticsPanePresenter *prese
         m_extra->setObjectName(QStringLiteral("includeExtraDetails"));
         m_extra->setFont(MainStyle::font(13));
         column->addWidget(m_extra);
-        QLabel *extraLine = MainStyle::label(
+        QLabel *extraLine = MainStyle::wrappedLabel(
             QStringLiteral("adds full URLs, file paths, filenames, and fuller raw error details to the report."), 11,
             Tone::Secondary, QFont::Normal, box);
-        extraLine->setWordWrap(true);
         extraLine->setContentsMargins(22, 0, 0, 0);
         column->addWidget(extraLine);
 

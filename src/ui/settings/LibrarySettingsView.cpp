@@ -65,10 +65,9 @@ LibrarySettingsView::LibrarySettingsView(LibraryPanePresenter *presenter, std::f
         m_path->setFont(MainStyle::monoFont(10));
         m_path->setObjectName(QStringLiteral("folderPath"));
         column->addWidget(m_path);
-        m_moveStatus = MainStyle::label(QString(), 10, Tone::Secondary, QFont::Normal, box);
+        m_moveStatus = MainStyle::wrappedLabel(QString(), 10, Tone::Secondary, QFont::Normal, box);
         m_moveStatus->setObjectName(QStringLiteral("moveStatus"));
         // A move that left files behind names them, and why: the line wraps instead of being cut.
-        m_moveStatus->setWordWrap(true);
         column->addWidget(m_moveStatus);
         row->addLayout(column, 3);
         row->addStretch(1);
@@ -148,9 +147,8 @@ LibrarySettingsView::LibrarySettingsView(LibraryPanePresenter *presenter, std::f
         }
         picker->addLayout(segmented);
         column->addLayout(picker);
-        m_modeExplanation = MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, box);
+        m_modeExplanation = MainStyle::wrappedLabel(QString(), 11, Tone::Secondary, QFont::Normal, box);
         m_modeExplanation->setObjectName(QStringLiteral("modeExplanation"));
-        m_modeExplanation->setWordWrap(true);
         column->addWidget(m_modeExplanation);
         form->addWidget(box);
     }

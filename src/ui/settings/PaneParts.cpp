@@ -72,8 +72,7 @@ QHBoxLayout *titledRow(QLabel *title, QLabel *explanation, QWidget *trailing)
 
 QHBoxLayout *titledRow(const QString &title, const QString &explanation, QWidget *trailing, QWidget *parent)
 {
-    QLabel *line = MainStyle::label(explanation, 11, Tone::Secondary, QFont::Normal, parent);
-    line->setWordWrap(true);
+    QLabel *line = MainStyle::wrappedLabel(explanation, 11, Tone::Secondary, QFont::Normal, parent);
     return titledRow(MainStyle::label(title, 13, Tone::Primary, QFont::Normal, parent), line, trailing);
 }
 

@@ -32,13 +32,12 @@ ProxySettingsView::ProxySettingsView(ProxyPanePresenter *presenter, std::functio
         auto *column = new QVBoxLayout(box);
         column->setSpacing(8);
         column->addWidget(MainStyle::label(QStringLiteral("how to make proxies"), 13, Tone::Primary, QFont::DemiBold, box));
-        QLabel *how = MainStyle::label(
+        QLabel *how = MainStyle::wrappedLabel(
             QStringLiteral("open the history & reports window. right-click the blue film icon on any row and choose "
                            "draft, standard, or high. Corvantis generates a smaller copy using ffmpeg and saves it "
                            "to _proxies/ in your library folder. use this copy in your editing app to keep things "
                            "fast, then swap back to the original when you export."),
             12, Tone::Secondary, QFont::Normal, box);
-        how->setWordWrap(true);
         column->addWidget(how);
         QPushButton *open = MainStyle::plainButton(QStringLiteral("open history & reports"), 12, Tone::Accent,
                                                    QFont::Normal, box);
@@ -89,11 +88,10 @@ ProxySettingsView::ProxySettingsView(ProxyPanePresenter *presenter, std::functio
             });
         }
         form->addWidget(box);
-        QLabel *footer = MainStyle::label(QStringLiteral("right-clicking a file in the history lets you choose draft, "
+        QLabel *footer = MainStyle::wrappedLabel(QStringLiteral("right-clicking a file in the history lets you choose draft, "
                                                          "standard, or high. the actual format each uses is "
                                                          "configured above."),
                                           10, Tone::Secondary, QFont::Normal, this);
-        footer->setWordWrap(true);
         form->addWidget(footer);
     }
 

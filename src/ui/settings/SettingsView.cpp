@@ -22,6 +22,7 @@
 #include "ui/widgets/MainStyle.h"
 #include "ui/widgets/Symbols.h"
 
+#include <QEvent>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -65,19 +66,47 @@ protected:
     QSize tabSizeHint(int index) const override
     {
         const QSize natural = QTabBar::tabSizeHint(index);
-        int needed = 0;
-        for (int tab = 0; tab < count(); ++tab)
-            needed += QTabBar::tabSizeHint(tab).width();
         const int tabs = std::max(count(), 1);
-        const int spare = m_totalWidth - needed;
+        const int spare = m_totalWidth - needed();
         // The last tab takes what the division leaves, so the six fill the width exactly.
         const int share = spare / tabs + (index == tabs - 1 ? spare % tabs : 0);
         return QSize(std::max(natural.width() + share, 1), natural.height());
     }
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
 
+    void tabInserted(int index) override
+    {
+        m_needed = -1;
+        QTabBar::tabInserted(index);
+    }
+    void tabRemoved(int index) override
+    {
+        m_needed = -1;
+        QTabBar::tabRemoved(index);
+    }
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_needed = -1;
+        QTabBar::changeEvent(event);
+    }
+
 private:
+    // The natural widths of all the tabs together. Each layout of the bar asks every tab's size, and
+    // each tab's share needs all of them: a sum kept until a tab, the font or the style changes
+    // spares the bar as many measures of its labels again.
+    int needed() const
+    {
+        if (m_needed < 0) {
+            m_needed = 0;
+            for (int tab = 0; tab < count(); ++tab)
+                m_needed += QTabBar::tabSizeHint(tab).width();
+        }
+        return m_needed;
+    }
+
     int m_totalWidth;
+    mutable int m_needed = -1;
 };
 
 class EvenTabs final : public QTabWidget

@@ -189,10 +189,23 @@ void LibraryStatsView::showEvent(QShowEvent *event)
 
 void LibraryStatsView::fillSummary()
 {
+    const QList<std::pair<QString, QString>> summary = m_presenter->summary();
+    // The same boxes as shown (as at every fill but the first): only their values change, and the
+    // boxes' wrapped captions are not laid out again.
     QLayout *row = m_summary->layout();
+    bool same = row->count() == summary.size();
+    for (int i = 0; same && i < row->count(); ++i) {
+        QWidget *box = row->itemAt(i)->widget();
+        same = box && box->objectName() == QStringLiteral("statBox.") + summary.at(i).first;
+    }
+    if (same) {
+        for (int i = 0; i < row->count(); ++i)
+            row->itemAt(i)->widget()->findChild<QLabel *>(QStringLiteral("value"))->setText(summary.at(i).second);
+        return;
+    }
     while (QLayoutItem *item = row->takeAt(0))
         discard(item);
-    for (const auto &[label, value] : m_presenter->summary()) {
+    for (const auto &[label, value] : summary) {
         QWidget *box = StatsParts::statBox(label, value, m_summary);
         box->setObjectName(QStringLiteral("statBox.") + label);
         static_cast<QHBoxLayout *>(row)->addWidget(box, 1, Qt::AlignVCenter);

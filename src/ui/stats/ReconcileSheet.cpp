@@ -86,8 +86,7 @@ ReconcileSheet::ReconcileSheet(ReconcileCoordinator &coordinator, Library &libra
     column->addLayout(header);
     column->addSpacing(12);
 
-    m_status = MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, this);
-    m_status->setWordWrap(true);
+    m_status = MainStyle::wrappedLabel(QString(), 11, Tone::Secondary, QFont::Normal, this);
     m_status->setContentsMargins(0, 0, 0, 8);
     m_status->setObjectName(QStringLiteral("status"));
     column->addWidget(m_status);
@@ -204,8 +203,7 @@ void ReconcileSheet::refresh()
             titleLabel->setFont(MainStyle::font(12, QFont::Medium));
             titleLabel->setToolTip(MainStyle::plainToolTip(issue.title));
             text->addWidget(titleLabel);
-            auto *detail = MainStyle::label(issue.detail, 11, Tone::Secondary, QFont::Normal, row);
-            detail->setWordWrap(true);
+            auto *detail = MainStyle::wrappedLabel(issue.detail, 11, Tone::Secondary, QFont::Normal, row);
             detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             detail->setMaximumHeight(detail->fontMetrics().lineSpacing() * 2 + 2);
             text->addWidget(detail);

@@ -27,10 +27,9 @@ QWidget *statBox(const QString &label, const QString &value, QWidget *parent)
     QLabel *shown = MainStyle::label(value, 24, Tone::Primary, QFont::DemiBold, box);
     shown->setObjectName(QStringLiteral("value"));
     shown->setAlignment(Qt::AlignHCenter);
-    QLabel *caption = MainStyle::label(label, 10, Tone::Secondary, QFont::Normal, box);
+    QLabel *caption = MainStyle::wrappedLabel(label, 10, Tone::Secondary, QFont::Normal, box);
     caption->setObjectName(QStringLiteral("label"));
     caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    caption->setWordWrap(true);
     // Two lines at most, with the room their descenders take.
     caption->setMaximumHeight(
         QFontMetrics(caption->font()).boundingRect(QRect(0, 0, 1000, 1000), 0, QStringLiteral("_gjpqy\n_gjpqy")).height());

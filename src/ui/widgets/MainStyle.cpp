@@ -1,6 +1,7 @@
 #include "ui/widgets/MainStyle.h"
 
 #include "ui/widgets/Symbols.h"
+#include "ui/widgets/WrappedLabel.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -64,13 +65,26 @@ void setTone(QWidget *w, Tone tone)
     w->setPalette(pal);
 }
 
-QLabel *label(const QString &text, int pixelSize, Tone tone, QFont::Weight weight, QWidget *parent)
+namespace {
+
+QLabel *dressed(QLabel *l, int pixelSize, Tone tone, QFont::Weight weight)
 {
-    auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setFont(font(pixelSize, weight));
     setTone(l, tone);
     return l;
+}
+
+} // namespace
+
+QLabel *label(const QString &text, int pixelSize, Tone tone, QFont::Weight weight, QWidget *parent)
+{
+    return dressed(new QLabel(text, parent), pixelSize, tone, weight);
+}
+
+QLabel *wrappedLabel(const QString &text, int pixelSize, Tone tone, QFont::Weight weight, QWidget *parent)
+{
+    return dressed(new WrappedLabel(text, parent), pixelSize, tone, weight);
 }
 
 int lineInkHeight(const QFontMetrics &metrics)

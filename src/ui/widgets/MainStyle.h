@@ -30,6 +30,10 @@ void setTone(QWidget *w, Tone tone);
 // own sets its format and escapes what it shows from outside.
 QLabel *label(const QString &text, int pixelSize, Tone tone = Tone::Primary,
               QFont::Weight weight = QFont::Normal, QWidget *parent = nullptr);
+// The same, wrapping at word breaks, and quick to answer the layouts' many questions of its height
+// (WrappedLabel.h).
+QLabel *wrappedLabel(const QString &text, int pixelSize, Tone tone = Tone::Primary,
+                     QFont::Weight weight = QFont::Normal, QWidget *parent = nullptr);
 // The height one line of text needs in `metrics`' font: at some sizes an underscore or a descender
 // reaches a pixel below the font's height, and a box of that height cuts it off.
 int lineInkHeight(const QFontMetrics &metrics);
