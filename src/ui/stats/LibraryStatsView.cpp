@@ -22,8 +22,8 @@ using MainStyle::Tone;
 namespace {
 
 // The summary, the ring's chart, the ring, the ranked lists, the recent files, the badges, the
-// timeline.
-constexpr int kFillStages = 7;
+// timeline's chart, the timeline.
+constexpr int kFillStages = 8;
 
 // Deletes an item taken out of a layout with what it shows, nested layouts included.
 void discard(QLayoutItem *item)
@@ -157,7 +157,8 @@ void LibraryStatsView::fillStage(quint64 generation)
             case 3: fillRanked(); break;
             case 4: fillRecent(); break;
             case 5: fillTypes(); break;
-            default: m_timeline->refresh(); break;
+            case 6: m_timeline->make(); break;
+            default: m_timeline->showMade(); break;
             }
             if (--m_fillsDue == 0)
                 Q_EMIT filled();

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QPushButton *toggleButton(const QString &text, QWidget *parent)
@@ -75,21 +77,36 @@ void TimelineBlock::styleToggle()
 
 void TimelineBlock::refresh()
 {
+    make();
+    showMade();
+}
+
+void TimelineBlock::make()
+{
+    delete m_made;
+    const QList<NamedCount> &pairs = m_presenter->timeline();
+    // Made as a child of the visible block, it stays hidden until the layout takes it.
+    if (pairs.isEmpty()) {
+        m_made = MainStyle::label(QStringLiteral("no data yet"), 11, MainStyle::Tone::Tertiary, QFont::Normal, this);
+        m_made->setObjectName(QStringLiteral("noData"));
+    } else if (pairs.size() == 1) {
+        m_made = StatsParts::countRow(pairs.constFirst().name, pairs.constFirst().count, false, this);
+        m_made->setObjectName(QStringLiteral("singlePeriod"));
+    } else {
+        m_made = barChart(pairs, m_presenter->timelineUnit(), this);
+        m_made->installEventFilter(this);
+    }
+}
+
+void TimelineBlock::showMade()
+{
+    if (!m_made)
+        return;
     styleToggle();
     // Never the sender of the change, so it can go at once.
     delete m_content;
     m_markStep = 0;
-    const QList<NamedCount> &pairs = m_presenter->timeline();
-    if (pairs.isEmpty()) {
-        m_content = MainStyle::label(QStringLiteral("no data yet"), 11, MainStyle::Tone::Tertiary, QFont::Normal, this);
-        m_content->setObjectName(QStringLiteral("noData"));
-    } else if (pairs.size() == 1) {
-        m_content = StatsParts::countRow(pairs.constFirst().name, pairs.constFirst().count, false, this);
-        m_content->setObjectName(QStringLiteral("singlePeriod"));
-    } else {
-        m_content = barChart(pairs, m_presenter->timelineUnit(), this);
-        m_content->installEventFilter(this);
-    }
+    m_content = std::exchange(m_made, nullptr);
     m_column->insertWidget(1, m_content);
     placeMarks();
 }

@@ -22,6 +22,11 @@ public:
     QPushButton *monthButton() const { return m_month; }
     // Shows the presenter's timeline as it now stands.
     void refresh();
+    // The same in two steps, for turns of their own: make() builds what the timeline will show
+    // (its chart: the larger part of the work), hidden, and showMade() puts it in place of what is
+    // shown. A refresh in between drops what was made, and showMade() then does nothing.
+    void make();
+    void showMade();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -35,6 +40,7 @@ private:
     QPushButton *m_week;
     QPushButton *m_month;
     QWidget *m_content = nullptr;
+    QWidget *m_made = nullptr;
     int m_markStep = 0;
     QVBoxLayout *m_column;
 };

@@ -377,8 +377,9 @@ TEST_F(LibraryStatsWindowTest, FiguresArrivingDuringAFillAreTheOnesShown)
     ASSERT_TRUE(waitLoaded(view));
 
     // The second change replaces the fill the first started, before any of its stages ran or once
-    // the ring's chart was built and not yet shown: every block is filled once, whole.
-    for (const int stagesRun : {0, 2}) {
+    // the ring's chart, or the timeline's, was built and not yet shown: every block is filled
+    // once, whole.
+    for (const int stagesRun : {0, 2, 7}) {
         QSignalSpy filled(view, &LibraryStatsView::filled);
         Q_EMIT view->presenter()->figuresChanged();
         // Each stage is a call posted to the view by the one before: one delivery runs one stage.
@@ -391,6 +392,7 @@ TEST_F(LibraryStatsWindowTest, FiguresArrivingDuringAFillAreTheOnesShown)
         EXPECT_EQ(filled.size(), 1) << stagesRun;
         EXPECT_EQ(boxValue(view, QStringLiteral("downloaded or imported")), QStringLiteral("78"));
         EXPECT_EQ(view->findChildren<QChartView *>(QStringLiteral("platformRing")).size(), 1) << stagesRun;
+        EXPECT_EQ(view->findChildren<QChartView *>(QStringLiteral("timelineChart")).size(), 1) << stagesRun;
         EXPECT_EQ(bars(view).size(), 3);
         EXPECT_EQ(barLabels(view).value(0), QStringLiteral("2024-01"));
         EXPECT_EQ(badgeNames(view).size(), view->presenter()->badges().size());
