@@ -4,6 +4,7 @@
 
 #include <QBackingStore>
 #include <QImage>
+#include <QThreadPool>
 #include <QWidget>
 
 namespace WindowSurface {
@@ -21,8 +22,15 @@ void prepare(QWidget *window)
     const auto *image = dynamic_cast<const QImage *>(store->paintDevice());
     if (!image || image->isNull())
         return;
-    // A system that cannot leaves the first paint to map the pages as before.
-    ResidentMemory::populate(const_cast<uchar *>(image->constBits()), image->sizeInBytes());
+    // On a thread of Qt's pool: the GUI thread goes on building the window meanwhile (the mapping
+    // took some two milliseconds of the turn that opens a window), and the first paint comes a
+    // turn later; pages it reaches first fault as before. Mapping writes nothing, so a store freed
+    // or made again meanwhile loses nothing: a range no longer mapped is refused. A system that
+    // cannot leaves the first paint to map the pages as before.
+    QThreadPool::globalInstance()->start(
+        [bits = const_cast<uchar *>(image->constBits()), bytes = image->sizeInBytes()] {
+            ResidentMemory::populate(bits, bytes);
+        });
 }
 
 } // namespace WindowSurface
