@@ -22,6 +22,9 @@ namespace ChartModule {
 // library's loading and relocation: several milliseconds of one turn of the GUI thread). Any thread.
 void preload();
 
+// The ring's outer diameter as a share of the smaller side of its view; the ring is centred in it.
+inline constexpr qreal kRingShare = 0.9;
+
 // How the platform ring looks: the counts on the slices, the slices' edge.
 struct RingLook
 {

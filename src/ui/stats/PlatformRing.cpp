@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace PlatformRing {
 
@@ -53,7 +54,8 @@ QWidget *legend(const QList<NamedCount> &platforms, const QList<QColor> &colours
         line->setSpacing(6);
         auto *disc = new QLabel(legend);
         disc->setPixmap(swatch(colours.at(i), scale));
-        QLabel *name = MainStyle::label(platforms.at(i).name, kLegendPixels, MainStyle::Tone::Primary, QFont::Normal, legend);
+        QLabel *name =
+            MainStyle::label(platforms.at(i).name, kLegendPixels, MainStyle::Tone::Primary, QFont::Normal, legend);
         name->setObjectName(QStringLiteral("legendName"));
         line->addWidget(disc, 0, Qt::AlignVCenter);
         line->addWidget(name, 0, Qt::AlignVCenter);
@@ -77,10 +79,19 @@ QWidget *view(QObject *chart, const QList<NamedCount> &platforms, QWidget *paren
     block->setObjectName(QStringLiteral("platformChart"));
     auto *row = new QHBoxLayout(block);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    row->addWidget(ChartModule::chartView(chart, QStringLiteral("platformRing"), height(platforms), block), 1);
-    if (!colours.isEmpty())
+    row->setSpacing(0);
+    // A square view: the ring fills its share of it, so the legend stands 10 from the ring itself
+    // (or as near as a view's edge allows, for the tallest legends).
+    const int side = height(platforms);
+    QWidget *ring = ChartModule::chartView(chart, QStringLiteral("platformRing"), side, block);
+    ring->setFixedWidth(side);
+    row->addWidget(ring);
+    if (!colours.isEmpty()) {
+        const int ringEdge = int(std::lround(side * (1 - ChartModule::kRingShare) / 2));
+        row->addSpacing(std::max(0, 10 - ringEdge));
         row->addWidget(legend(platforms, colours, block), 0, Qt::AlignVCenter);
+    }
+    row->addStretch(1);
     return block;
 }
 

@@ -6,6 +6,7 @@
 #include "core/records/Library.h"
 #include "core/stats/ReconcileCoordinator.h"
 #include "core/tools/BinaryManager.h"
+#include "ui/stats/ChartModule.h"
 #include "ui/stats/LibraryStatsPresenter.h"
 #include "ui/stats/LibraryStatsView.h"
 #include "ui/stats/ReconcileSheet.h"
@@ -204,7 +205,9 @@ TEST_F(LibraryStatsWindowTest, ATwelvePlatformLogFillsEveryBlock)
     // plain text, beside a disc of its slice's colour.
     auto *legend = view->findChild<QWidget *>(QStringLiteral("platformLegend"));
     ASSERT_NE(legend, nullptr);
-    EXPECT_GE(legend->geometry().left(), ring->geometry().right());
+    // About 10 from the ring's outer edge, wherever the block's width puts the ring.
+    const double ringRight = ring->geometry().center().x() + ring->height() * ChartModule::kRingShare / 2;
+    EXPECT_NEAR(legend->geometry().left() - ringRight, 10, 3);
     const QList<QLabel *> names = legend->findChildren<QLabel *>(QStringLiteral("legendName"));
     ASSERT_EQ(names.size(), 11);
     EXPECT_EQ(names.first()->text(), QStringLiteral("YouTube"));

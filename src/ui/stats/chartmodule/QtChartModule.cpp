@@ -30,7 +30,7 @@ QObject *ringChart(const QList<NamedCount> &platforms, qint64 labelAbove, const 
 
     auto *series = new QPieSeries;
     series->setHoleSize(0.5);
-    series->setPieSize(0.9);
+    series->setPieSize(ChartModule::kRingShare);
     for (const NamedCount &platform : platforms) {
         // The slice's own label is its count; the window's legend gives the name.
         QPieSlice *slice = series->append(QString::number(platform.count), qreal(platform.count));
