@@ -1,6 +1,7 @@
 #include "ui/history/HistoryTabPresenter.h"
 
 #include "core/base/AppBus.h"
+#include "core/base/ObjectDisposal.h"
 #include "core/base/WorkPool.h"
 #include "core/history/HistoryCitation.h"
 #include "core/history/LibraryBannerText.h"
@@ -33,6 +34,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 #include <QUrl>
+
+#include <utility>
 
 HistoryTabPresenter::HistoryTabPresenter(const WindowServices &services, HistoryListModel *list, QObject *parent)
     : QObject(parent)
@@ -99,7 +102,12 @@ HistoryTabPresenter::HistoryTabPresenter(const WindowServices &services, History
     connect(&m_watcher, &LibraryWatcher::integritySummaryChanged, this, &HistoryTabPresenter::refreshProxyFileURLs);
 }
 
-HistoryTabPresenter::~HistoryTabPresenter() = default;
+HistoryTabPresenter::~HistoryTabPresenter()
+{
+    // Closing the watch waits for the kernel to retire it, near ten milliseconds of the turn that
+    // closes the tab or the window.
+    ObjectDisposal::deleteOnWorker(std::exchange(m_logWatch, nullptr));
+}
 
 void HistoryTabPresenter::onShown()
 {
