@@ -15,7 +15,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <chrono>
 
 using MainStyle::Tone;
 
@@ -24,6 +27,8 @@ namespace {
 // The summary, the ring's chart, the ring, the ranked lists, the recent files, the badges, the
 // timeline's chart, the timeline.
 constexpr int kFillStages = 8;
+// Between two stages of a fill: long enough that the event loop runs its due timers in between.
+constexpr std::chrono::milliseconds kStagePause{1};
 
 // Deletes an item taken out of a layout with what it shows, nested layouts included.
 void discard(QLayoutItem *item)
@@ -143,29 +148,28 @@ void LibraryStatsView::fillInStages()
 
 void LibraryStatsView::fillStage(quint64 generation)
 {
-    // Each stage is queued by the one before, so it runs in a later pass of the event loop, after
-    // the layout and painting that the one before asked for.
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation] {
-            if (generation != m_fillGeneration)
-                return;
-            switch (kFillStages - m_fillsDue) {
-            case 0: fillSummary(); break;
-            case 1: buildRing(); break;
-            case 2: fillPlatforms(); break;
-            case 3: fillRanked(); break;
-            case 4: fillRecent(); break;
-            case 5: fillTypes(); break;
-            case 6: m_timeline->make(); break;
-            default: m_timeline->showMade(); break;
-            }
-            if (--m_fillsDue == 0)
-                Q_EMIT filled();
-            else
-                fillStage(generation);
-        },
-        Qt::QueuedConnection);
+    // Each stage waits for a timer: queued as a call, the next stage was posted while the one
+    // before ran, and the event loop took the posted stages one after another ahead of its
+    // timers, among them the window's own repaint, so that several stages and their painting
+    // made one long turn.
+    QTimer::singleShot(kStagePause, this, [this, generation] {
+        if (generation != m_fillGeneration)
+            return;
+        switch (kFillStages - m_fillsDue) {
+        case 0: fillSummary(); break;
+        case 1: buildRing(); break;
+        case 2: fillPlatforms(); break;
+        case 3: fillRanked(); break;
+        case 4: fillRecent(); break;
+        case 5: fillTypes(); break;
+        case 6: m_timeline->make(); break;
+        default: m_timeline->showMade(); break;
+        }
+        if (--m_fillsDue == 0)
+            Q_EMIT filled();
+        else
+            fillStage(generation);
+    });
 }
 
 QWidget *LibraryStatsView::block(const QString &name, const QString &heading, int spacing, QVBoxLayout **column)
