@@ -34,6 +34,8 @@ public:
     ReconcileSheet *reconcileSheet() const { return m_sheet; }
     // Whether every block shows the presenter's latest figures.
     bool isFilled() const { return m_fillsDue == 0; }
+    // How many stages of the latest fill have not run yet.
+    int fillStagesDue() const { return m_fillsDue; }
 
 Q_SIGNALS:
     void filled();

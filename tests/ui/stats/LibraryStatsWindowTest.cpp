@@ -385,9 +385,12 @@ TEST_F(LibraryStatsWindowTest, FiguresArrivingDuringAFillAreTheOnesShown)
     for (const int stagesRun : {0, 2, 7}) {
         QSignalSpy filled(view, &LibraryStatsView::filled);
         Q_EMIT view->presenter()->figuresChanged();
-        // Each stage is a call posted to the view by the one before: one delivery runs one stage.
-        for (int stage = 0; stage < stagesRun; ++stage)
-            QCoreApplication::sendPostedEvents(view, QEvent::MetaCall);
+        // Each stage waits for a timer that the one before started: a pass of the loop that fires
+        // one runs one stage, since a timer started in a pass is not due within it.
+        const int due = view->fillStagesDue();
+        while (view->fillStagesDue() > due - stagesRun)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        EXPECT_EQ(view->fillStagesDue(), due - stagesRun) << stagesRun;
         EXPECT_FALSE(view->isFilled()) << stagesRun;
         Q_EMIT view->presenter()->figuresChanged();
         ASSERT_TRUE(filled.wait(kWaitMs)) << stagesRun;
