@@ -60,8 +60,7 @@ QPushButton *cardButton(const QString &text, int pixelSize, QFont::Weight weight
 
 QLabel *secondaryLine(const QString &text, QWidget *parent)
 {
-    QLabel *line = MainStyle::wrappedLabel(text, 11, Tone::Secondary, QFont::Normal, parent);
-    return line;
+    return MainStyle::wrappedLabel(text, 11, Tone::Secondary, QFont::Normal, parent);
 }
 
 } // namespace
