@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,30 @@ TEST(WorkPool, SettlingBetweenTestsWaitsForTheProgramsWork)
     WorkPool::instance()->start(step);
     SettleBetweenTests::settle();
     EXPECT_EQ(done.load(), kSteps);
+}
+
+// A folder listing not yet cached sleeps for the disk: on a pool of its own, it runs while every
+// worker is held, and the work queued behind those does not wait for the disk as well.
+TEST(WorkPool, DiskWorkRunsWhileEveryWorkerIsHeld)
+{
+    HeldWorkers held;
+    QSemaphore ran;
+    WorkPool::forDisk()->start([&ran] { ran.release(); });
+    // Bounded only so that the fault fails the test rather than hanging it.
+    EXPECT_TRUE(ran.tryAcquire(1, 30000));
+    EXPECT_EQ(WorkPool::instance()->activeThreadCount(), held.count());
+}
+
+// Done means both pools stand empty at once, also where the disk's work hands on to a worker and
+// that worker hands on to the disk again.
+TEST(WorkPool, WaitingEndsOnceWhatEachPoolHandsTheOtherHasRun)
+{
+    std::atomic<bool> last{false};
+    WorkPool::forDisk()->start([&last] {
+        WorkPool::instance()->start([&last] { WorkPool::forDisk()->start([&last] { last = true; }); });
+    });
+    ASSERT_TRUE(WorkPool::waitForDone());
+    EXPECT_TRUE(last.load());
 }
 
 } // namespace

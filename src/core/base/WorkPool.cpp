@@ -1,27 +1,50 @@
 #include "core/base/WorkPool.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThreadPool>
 
 namespace WorkPool {
 
+namespace {
+
+QThreadPool *made(const QString &name, void (*waitForIt)())
+{
+    auto *pool = new QThreadPool;
+    pool->setObjectName(name);
+    pool->setMaxThreadCount(QThreadPool::globalInstance()->maxThreadCount());
+    // Before Qt waits for its own pool and the application object is gone: a task that posts to
+    // it or reads its settings finishes while both are whole.
+    qAddPostRoutine(waitForIt);
+    return pool;
+}
+
+} // namespace
+
 QThreadPool *instance()
 {
-    static QThreadPool *const pool = [] {
-        auto *made = new QThreadPool;
-        made->setObjectName(QStringLiteral("com.Corvantis.work"));
-        made->setMaxThreadCount(QThreadPool::globalInstance()->maxThreadCount());
-        // Before Qt waits for its own pool and the application object is gone: a task that
-        // posts to it or reads its settings finishes while both are whole.
-        qAddPostRoutine([] { instance()->waitForDone(); });
-        return made;
-    }();
+    static QThreadPool *const pool = made(QStringLiteral("com.Corvantis.work"), [] { instance()->waitForDone(); });
+    return pool;
+}
+
+QThreadPool *forDisk()
+{
+    static QThreadPool *const pool = made(QStringLiteral("com.Corvantis.disk"), [] { forDisk()->waitForDone(); });
     return pool;
 }
 
 bool waitForDone(int msecs)
 {
-    return instance()->waitForDone(msecs);
+    const QDeadlineTimer deadline(msecs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(msecs));
+    // A disk task may hand on to the pool above, and the other way round: waited for until both
+    // stand empty at once.
+    for (;;) {
+        if (!forDisk()->waitForDone(int(deadline.remainingTime()))
+            || !instance()->waitForDone(int(deadline.remainingTime())))
+            return false;
+        if (forDisk()->activeThreadCount() == 0)
+            return true;
+    }
 }
 
 } // namespace WorkPool

@@ -15,7 +15,13 @@ namespace WorkPool {
 // destroyed, since a task may still be held at a forced end.
 QThreadPool *instance();
 
-// Waits up to `msecs` (-1: for ever) for every task of the pool; true when none is left.
+// The threads of work that mostly waits for the disk (see DiskWork.h): listing a large folder not
+// yet cached took hundreds of milliseconds of sleep on a thread of the pool above, and on two
+// cores the short work queued behind it (the newest rows' order by date, while the library's read
+// held the other thread) waited for the disk too. Made on first use, waited for as the pool above is.
+QThreadPool *forDisk();
+
+// Waits up to `msecs` (-1: for ever) for every task of both pools; true when none is left.
 bool waitForDone(int msecs = -1);
 
 } // namespace WorkPool

@@ -1,6 +1,7 @@
 #include "core/media/LibraryWatcher.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/ThreadPriority.h"
 #include "core/media/LibraryScan.h"
 #include "core/media/MetadataDump.h"
 #include "core/records/Library.h"
@@ -9,35 +10,7 @@
 #include <QFileSystemWatcher>
 #include <QMutexLocker>
 
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
-#include <algorithm>
-#include <cerrno>
-
-namespace {
-
-// Linux's normal scheduling has no thread priorities: a low one asked of Qt changes nothing, and a
-// scan, decoding the whole log, took a core from the history's first read as it opened. The
-// thread it runs on takes a higher nice value of its own instead (kept by the processes it starts).
-void lowerThisThread()
-{
-#ifdef Q_OS_LINUX
-    thread_local bool lowered = false;
-    if (std::exchange(lowered, true))
-        return;
-    const auto thread = id_t(::syscall(SYS_gettid));
-    errno = 0;
-    const int nice = ::getpriority(PRIO_PROCESS, thread);
-    if (errno == 0)
-        ::setpriority(PRIO_PROCESS, thread, std::min(nice + 10, 19));
-#endif
-}
-
-} // namespace
+#include <utility>
 
 LibraryWatcher::LibraryWatcher(Library &library, QObject *parent)
     : QObject(parent)
@@ -212,7 +185,8 @@ void LibraryWatcher::enqueue(bool merged)
         return;
     }
     m_worker.start([this, merged] {
-        lowerThisThread();
+        // A scan decoding the whole log took a core from the history's first read as it opened.
+        ThreadPriority::lowerThisThread();
         // From here on a new event needs a scan of its own: this one may have listed too early.
         if (merged)
             m_mergedScanWaiting = false;

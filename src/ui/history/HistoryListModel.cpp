@@ -1,6 +1,7 @@
 #include "ui/history/HistoryListModel.h"
 
 #include "core/base/ByteRuns.h"
+#include "core/base/DiskWork.h"
 #include "core/base/ErrorLogger.h"
 #include "core/base/FreedMemory.h"
 #include "core/base/LaterTurn.h"
@@ -557,7 +558,7 @@ void HistoryListModel::listOpeningFolder()
     const QString folder = m_library.folder();
     // Stamped, and its time taken, before the listing begins: see takeOpeningListing().
     OpeningListing opening{folder, LoggedFiles::stampOf(m_library.logPath()), std::chrono::steady_clock::now(), {}};
-    opening.listing = QtConcurrent::run(WorkPool::instance(), [folder] { return HistoryFileLookup::Listing::ofFolder(folder); });
+    opening.listing = DiskWork::run([folder] { return HistoryFileLookup::Listing::ofFolder(folder); });
     m_openingListing = std::move(opening);
 }
 
