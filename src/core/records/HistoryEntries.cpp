@@ -77,15 +77,19 @@ bool isSchemeCharacter(char c)
 // found inside a longer character.
 QByteArrayView addressStart(QByteArrayView url)
 {
-    if (!url.startsWith("http"))
+    // Compared byte by byte: asked of every row, Qt's prefix test was a call and a compare of
+    // memory each time.
+    const qsizetype size = url.size();
+    const char *const at = url.data();
+    if (size < 4 || at[0] != 'h' || at[1] != 't' || at[2] != 't' || at[3] != 'p')
         return {};
     qsizetype end = 4;
-    while (end < url.size() && isSchemeCharacter(url.at(end)))
+    while (end < size && isSchemeCharacter(at[end]))
         ++end;
-    if (!url.sliced(end).startsWith("://"))
+    if (size - end < 3 || at[end] != ':' || at[end + 1] != '/' || at[end + 2] != '/')
         return {};
     end += 3;
-    while (end < url.size() && url.at(end) != '/' && url.at(end) != '?' && url.at(end) != '#')
+    while (end < size && at[end] != '/' && at[end] != '?' && at[end] != '#')
         ++end;
     return url.first(end);
 }
@@ -119,11 +123,18 @@ QByteArray platformUtf8(QByteArrayView url)
     return derivePlatform(CSVLogger::detail::decodeField(url)).toUtf8();
 }
 
-// The platforms of the sites a load's readers have met, for all of them: a library can hold
-// thousands of sites, and each reader parsing each one took a twentieth of a load. Any thread.
+// The platforms of the sites the readers have met, for all of them and for every later read: a
+// library can hold thousands of sites, and each reader parsing each one took a twentieth of a
+// load. Any thread.
 class SharedPlatforms
 {
 public:
+    static SharedPlatforms &instance()
+    {
+        static SharedPlatforms shared;
+        return shared;
+    }
+
     // platformUtf8 of `url`, whose "scheme://authority" is `start`.
     QByteArray platformOf(QByteArrayView start, QByteArrayView url)
     {
@@ -136,10 +147,14 @@ public:
         // Parsed outside the lock: another reader's parse of the same site gives the same.
         QByteArray platform = platformUtf8(url);
         const std::lock_guard guard(lock_);
+        // Kept for the process, within bounds: far more sites than any library holds.
+        if (known_.size() >= kMostSites)
+            known_.clear();
         return *known_.insert(start.toByteArray(), std::move(platform));
     }
 
 private:
+    static constexpr qsizetype kMostSites = 1 << 16;
     std::mutex lock_;
     QHash<QByteArray, QByteArray> known_;
 };
@@ -149,8 +164,8 @@ private:
 class PlatformCache
 {
 public:
-    // With `shared`, the sites are asked of it, once each per reader.
-    explicit PlatformCache(SharedPlatforms *shared = nullptr) : shared_(shared) {}
+    // The sites are asked of the shared table, once each per reader.
+    PlatformCache() = default;
 
     // The UTF-8 of derivePlatform for the address whose UTF-8 is `url`; valid until the next call.
     QByteArrayView platformOf(QByteArrayView url)
@@ -163,11 +178,10 @@ public:
         const auto found = known_.constFind(QByteArray::fromRawData(start.data(), start.size()));
         if (found != known_.cend())
             return *found;
-        return *known_.insert(start.toByteArray(), shared_ ? shared_->platformOf(start, url) : platformUtf8(url));
+        return *known_.insert(start.toByteArray(), SharedPlatforms::instance().platformOf(start, url));
     }
 
 private:
-    SharedPlatforms *shared_;
     QHash<QByteArray, QByteArray> known_;
     QByteArray other_;
 };
@@ -534,8 +548,8 @@ class PartReader
 {
 public:
     // `bytes`: about how many of the log's bytes it will read, over all its parts.
-    PartReader(qint64 bytes, bool wantLogged, bool wantLabels, bool wantNames, SharedPlatforms *platforms = nullptr)
-        : wantLogged_(wantLogged), wantLabels_(wantLabels), wantNames_(wantNames), platforms_(platforms),
+    PartReader(qint64 bytes, bool wantLogged, bool wantLabels, bool wantNames)
+        : wantLogged_(wantLogged), wantLabels_(wantLabels), wantNames_(wantNames),
           slabs_(qsizetype(bytes))
     {
     }
@@ -742,7 +756,6 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
     // One result for each slot: a part's buffer of hashes goes on to the part read in its place,
     // since freed between the blocks that the readers keep its memory would stay resident.
     std::vector<LoadedPart> parts(static_cast<size_t>(LogParts::slotCount(threads, kPartsAhead)));
-    SharedPlatforms platforms; // outlives the readers
     std::vector<std::optional<PartReader>> readers(static_cast<size_t>(threads));
     // Made by the fold when the first part comes, sized by what that part holds: a pass over the
     // whole log and the fold's tables, made before the readers started, held them all back, and
@@ -753,7 +766,7 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
         [&](int worker, const LogParts::Part &at) {
             std::optional<PartReader> &reader = readers[size_t(worker)];
             if (!reader)
-                reader.emplace(size / threads, logged != nullptr, labels != nullptr, names != nullptr, &platforms);
+                reader.emplace(size / threads, logged != nullptr, labels != nullptr, names != nullptr);
             // A part after the first is never given the header: the first part must hold a line
             // that is not blank, or the log is read in order instead.
             LoadedPart &part = parts[size_t(at.slot)];
