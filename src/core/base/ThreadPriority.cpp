@@ -8,8 +8,6 @@
 #include <unistd.h>
 #endif
 
-#include <algorithm>
-#include <cerrno>
 #include <utility>
 
 namespace ThreadPriority {
@@ -20,11 +18,10 @@ void lowerThisThread()
     thread_local bool lowered = false;
     if (std::exchange(lowered, true))
         return;
-    const auto thread = id_t(::syscall(SYS_gettid));
-    errno = 0;
-    const int nice = ::getpriority(PRIO_PROCESS, thread);
-    if (errno == 0)
-        ::setpriority(PRIO_PROCESS, thread, std::min(nice + 10, 19));
+    // The lowest there is: at ten above the rest, the library's integrity scan still took a tenth
+    // of a core from the history list being made beside it, and at a million rows held its idle
+    // back by a tenth of a second.
+    ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), kLowest);
 #endif
 }
 

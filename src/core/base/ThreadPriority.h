@@ -5,7 +5,10 @@
 // it starts keep.
 namespace ThreadPriority {
 
-// Lowers the calling thread, once: a thread lowered already is left as it is.
+// The nice value a lowered thread takes.
+inline constexpr int kLowest = 19;
+
+// Lowers the calling thread to kLowest, once: a thread lowered already is left as it is.
 void lowerThisThread();
 
 } // namespace ThreadPriority
