@@ -10,11 +10,23 @@
 
 namespace ListedName {
 
+bool isOwnUtf8(QByteArrayView bytes)
+{
+    // A leading byte-order mark is left to the decoder, whichever way it takes it.
+    return bytes.isValidUtf8() && !bytes.startsWith("\xEF\xBB\xBF");
+}
+
 void take(QByteArrayView bytes, const std::function<void(QByteArrayView)> &ascii,
           const std::function<void(const QString &)> &text)
 {
     if (Utf8Text::isAscii(bytes)) {
         ascii(bytes);
+        return;
+    }
+    // Nearly every name beyond ASCII: decoding and encoding it again, to find what was known, took
+    // a listing of a large folder a fifth of its time.
+    if (isOwnUtf8(bytes)) {
+        text(QString::fromUtf8(bytes));
         return;
     }
     const QByteArray encoded = bytes.toByteArray();

@@ -12,6 +12,10 @@
 // same names, or two listings of one folder would not agree.
 namespace ListedName {
 
+// Whether `bytes`, a name as listed, are the UTF-8 of the text QFile::decodeName() makes of them:
+// that text is then theirs, read as UTF-8, and encodes back to them.
+bool isOwnUtf8(QByteArrayView bytes);
+
 // Hands the name listed as `bytes` to `ascii` when its bytes are ASCII (their own text, not
 // decoded), else its decoded text to `text`; to neither when Qt's listings leave it out.
 void take(QByteArrayView bytes, const std::function<void(QByteArrayView)> &ascii,

@@ -97,8 +97,8 @@ quint64 hashOf(QByteArrayView bytes)
     return mix(hash);
 }
 
-// The scan's media extensions as bytes, for names that need no decoding.
-bool isMediaExtension(QByteArrayView asciiName, std::string &buffer)
+// The scan's media extensions as bytes, for names that need no decoding (valid UTF-8).
+bool isMediaExtension(QByteArrayView name, std::string &buffer)
 {
     static const QSet<QByteArray> extensions = [] {
         QSet<QByteArray> bytes;
@@ -106,11 +106,11 @@ bool isMediaExtension(QByteArrayView asciiName, std::string &buffer)
             bytes.insert(extension.toUtf8());
         return bytes;
     }();
-    const qsizetype dot = asciiName.lastIndexOf('.');
+    const qsizetype dot = name.lastIndexOf('.');
     // A name whose only dot starts it is a hidden file without an extension.
     if (dot <= 0)
         return false;
-    const QByteArrayView extension = lowerKey(asciiName.sliced(dot + 1), buffer);
+    const QByteArrayView extension = lowerKey(name.sliced(dot + 1), buffer);
     return extensions.contains(QByteArray::fromRawData(extension.data(), extension.size()));
 }
 
@@ -136,6 +136,14 @@ std::optional<ListedMedia> listedMedia(QByteArrayView listed, std::string &buffe
         if (!isMediaExtension(listed, buffer))
             return std::nullopt;
         media.name = hashOf<true>(listed);
+    } else if (ListedName::isOwnUtf8(listed)) {
+        // Read as the bytes stand, which decode to the same text: decoding each name to text and
+        // back took the scan after each download two fifths of its time in a large folder.
+        if (!isMediaExtension(listed, buffer))
+            return std::nullopt;
+        media.utf8 = listed.toByteArray();
+        utf8 = media.utf8;
+        media.name = hashOf<true>(lowerKey(listed, buffer));
     } else {
         // Decoded as any other file name is, with whatever that makes of bytes that are not UTF-8.
         const QString name = QFile::decodeName(listed.toByteArray());
