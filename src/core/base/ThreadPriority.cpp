@@ -8,20 +8,29 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace ThreadPriority {
 
-void lowerThisThread()
+void lowerThisThread(Lowering lowering)
 {
 #ifdef Q_OS_LINUX
     thread_local bool lowered = false;
     if (std::exchange(lowered, true))
         return;
-    // The lowest there is: at ten above the rest, the library's integrity scan still took a tenth
-    // of a core from the history list being made beside it, and at a million rows held its idle
-    // back by a tenth of a second.
-    ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), kLowest);
+    const auto thread = id_t(::syscall(SYS_gettid));
+    if (lowering == Lowering::Last) {
+        ::setpriority(PRIO_PROCESS, thread, kLowest);
+        return;
+    }
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, thread, std::min(nice + 10, kLowest));
+#else
+    Q_UNUSED(lowering);
 #endif
 }
 

@@ -5,10 +5,20 @@
 // it starts keep.
 namespace ThreadPriority {
 
-// The nice value a lowered thread takes.
+enum class Lowering {
+    // Ten above the rest: work that something the user waits for may wait for in turn.
+    Behind,
+    // The lowest there is: work nothing waits for (the library's integrity scan). Ten above the
+    // rest, the scan still took a tenth of a core from the history list being made beside it,
+    // and at a million rows held the list's idle back by a tenth of a second.
+    Last,
+};
+
+// The nice value of `Last`.
 inline constexpr int kLowest = 19;
 
-// Lowers the calling thread to kLowest, once: a thread lowered already is left as it is.
-void lowerThisThread();
+// Lowers the calling thread, once: a thread lowered already is left as it is (its priority cannot
+// be raised again).
+void lowerThisThread(Lowering lowering);
 
 } // namespace ThreadPriority

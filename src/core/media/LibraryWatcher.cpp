@@ -186,7 +186,7 @@ void LibraryWatcher::enqueue(bool merged)
     }
     m_worker.start([this, merged] {
         // A scan decoding the whole log took a core from the history's first read as it opened.
-        ThreadPriority::lowerThisThread();
+        ThreadPriority::lowerThisThread(ThreadPriority::Lowering::Last);
         // From here on a new event needs a scan of its own: this one may have listed too early.
         if (merged)
             m_mergedScanWaiting = false;

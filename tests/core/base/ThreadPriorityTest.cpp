@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -15,21 +16,32 @@ int niceOfThisThread()
 
 } // namespace
 
-// Background work takes the lowest priority on its own thread alone: the thread that asked for it
-// is lowered, twice asking changes nothing, and the rest of the process keeps its own.
-TEST(ThreadPriority, LowersTheCallingThreadAloneToTheLowest)
+// Work behind the rest lowers its own thread alone: the thread that asked is lowered as far as
+// asked, asking again (even for more) changes nothing, and the rest of the process keeps its own.
+TEST(ThreadPriority, LowersTheCallingThreadAloneAsFarAsAsked)
 {
+    using ThreadPriority::Lowering;
     const int before = niceOfThisThread();
-    int lowered = before;
-    int again = before;
-    std::thread worker([&] {
-        ThreadPriority::lowerThisThread();
-        lowered = niceOfThisThread();
-        ThreadPriority::lowerThisThread();
-        again = niceOfThisThread();
-    });
-    worker.join();
-    EXPECT_EQ(lowered, ThreadPriority::kLowest);
-    EXPECT_EQ(again, ThreadPriority::kLowest);
+    const struct
+    {
+        Lowering lowering;
+        int nice;
+    } cases[] = {
+        {Lowering::Behind, std::min(before + 10, ThreadPriority::kLowest)},
+        {Lowering::Last, ThreadPriority::kLowest},
+    };
+    for (const auto &c : cases) {
+        int lowered = before;
+        int again = before;
+        std::thread worker([&] {
+            ThreadPriority::lowerThisThread(c.lowering);
+            lowered = niceOfThisThread();
+            ThreadPriority::lowerThisThread(Lowering::Last);
+            again = niceOfThisThread();
+        });
+        worker.join();
+        EXPECT_EQ(lowered, c.nice) << int(c.lowering);
+        EXPECT_EQ(again, c.nice) << int(c.lowering);
+    }
     EXPECT_EQ(niceOfThisThread(), before);
 }
