@@ -36,13 +36,14 @@ QThreadPool *forDisk()
 bool waitForDone(int msecs)
 {
     const QDeadlineTimer deadline(msecs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(msecs));
-    // A disk task may hand on to the pool above, and the other way round: waited for until both
-    // stand empty at once.
+    // A task of either pool may hand on to the other as it ends: waited for until neither holds a
+    // task, the one waited for first looked at again last.
     for (;;) {
         if (!forDisk()->waitForDone(int(deadline.remainingTime()))
             || !instance()->waitForDone(int(deadline.remainingTime())))
             return false;
-        if (forDisk()->activeThreadCount() == 0)
+        if (forDisk()->activeThreadCount() == 0 && instance()->activeThreadCount() == 0
+            && forDisk()->activeThreadCount() == 0)
             return true;
     }
 }

@@ -123,50 +123,34 @@ QByteArray platformUtf8(QByteArrayView url)
     return derivePlatform(CSVLogger::detail::decodeField(url)).toUtf8();
 }
 
-// The platforms of the sites the readers have met, for all of them and for every later read: a
-// library can hold thousands of sites, and each reader parsing each one took a twentieth of a
-// load. Any thread.
-class SharedPlatforms
+// platformUtf8 of `url`, whose "scheme://authority" is `start`, from the platforms of the sites
+// every reader has met, in this load and every earlier one: a library can hold thousands of sites,
+// and each reader parsing each one took a twentieth of a load. Any thread.
+QByteArray sharedPlatformOf(QByteArrayView start, QByteArrayView url)
 {
-public:
-    static SharedPlatforms &instance()
+    // Far more sites than any library holds: past them the table starts again.
+    constexpr qsizetype kMostSites = 1 << 16;
+    static std::mutex lock;
+    static QHash<QByteArray, QByteArray> known;
+    const QByteArray key = QByteArray::fromRawData(start.data(), start.size());
     {
-        static SharedPlatforms shared;
-        return shared;
+        const std::lock_guard guard(lock);
+        if (const auto found = known.constFind(key); found != known.cend())
+            return *found;
     }
+    // Parsed outside the lock: another reader's parse of the same site gives the same.
+    QByteArray platform = platformUtf8(url);
+    const std::lock_guard guard(lock);
+    if (known.size() >= kMostSites)
+        known.clear();
+    return *known.insert(start.toByteArray(), std::move(platform));
+}
 
-    // platformUtf8 of `url`, whose "scheme://authority" is `start`.
-    QByteArray platformOf(QByteArrayView start, QByteArrayView url)
-    {
-        const QByteArray key = QByteArray::fromRawData(start.data(), start.size());
-        {
-            const std::lock_guard guard(lock_);
-            if (const auto found = known_.constFind(key); found != known_.cend())
-                return *found;
-        }
-        // Parsed outside the lock: another reader's parse of the same site gives the same.
-        QByteArray platform = platformUtf8(url);
-        const std::lock_guard guard(lock_);
-        // Kept for the process, within bounds: far more sites than any library holds.
-        if (known_.size() >= kMostSites)
-            known_.clear();
-        return *known_.insert(start.toByteArray(), std::move(platform));
-    }
-
-private:
-    static constexpr qsizetype kMostSites = 1 << 16;
-    std::mutex lock_;
-    QHash<QByteArray, QByteArray> known_;
-};
-
-// derivePlatform parses the whole address; a library holds a handful of sites, so one load asks
-// once per site.
+// derivePlatform parses the whole address; a library holds a handful of sites, so one reader asks
+// the shared table (sharedPlatformOf) once per site.
 class PlatformCache
 {
 public:
-    // The sites are asked of the shared table, once each per reader.
-    PlatformCache() = default;
-
     // The UTF-8 of derivePlatform for the address whose UTF-8 is `url`; valid until the next call.
     QByteArrayView platformOf(QByteArrayView url)
     {
@@ -178,7 +162,7 @@ public:
         const auto found = known_.constFind(QByteArray::fromRawData(start.data(), start.size()));
         if (found != known_.cend())
             return *found;
-        return *known_.insert(start.toByteArray(), SharedPlatforms::instance().platformOf(start, url));
+        return *known_.insert(start.toByteArray(), sharedPlatformOf(start, url));
     }
 
 private:
