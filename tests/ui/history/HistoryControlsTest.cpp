@@ -161,16 +161,29 @@ TEST_F(HistoryControlsTest, TheBatchSheetWritesTheTextAsTypedToBothLogsOrNothing
     sheet = openBatchSheet();
     ASSERT_TRUE(sheet);
     sheet->field()->setText(QStringLiteral(" My Project "));
+    // The rows as the write is reported: the library reads the rewritten log again after it, and
+    // what that read shows may arrive within the same wait.
+    qsizetype rowsWhenWritten = -1;
+    qsizetype entriesWhenWritten = -1;
+    QStringList labelsWhenWritten;
+    const QMetaObject::Connection sampled = QObject::connect(&tab(), &HistoryTabPresenter::labelsWritten, &tab(), [&] {
+        rowsWhenWritten = list().rowCount();
+        entriesWhenWritten = list().entries().size();
+        for (int row = 0; row < list().rowCount(); ++row)
+            labelsWhenWritten.append(list().entryAt(row).projectTag);
+    });
     sheet->applyButton()->click();
     ASSERT_TRUE(waitFor([&] { return written.count() == 1; }));
+    QObject::disconnect(sampled);
     const QHash<QString, QString> expected{{QStringLiteral("alpha.mp4"), QStringLiteral(" My Project ")},
                                            {QStringLiteral("bravo.mp4"), QStringLiteral(" My Project ")},
                                            {QStringLiteral("'@cy clip.mp4"), QStringLiteral(" My Project ")}};
     for (const QString &path : {m_library->logPath(), CSVLogger::masterLogPath()})
         EXPECT_EQ(labelsIn(path), expected) << path.toStdString();
-    ASSERT_EQ(list().rowCount(), list().entries().size());
-    for (int row = 0; row < list().rowCount(); ++row)
-        EXPECT_EQ(list().entryAt(row).projectTag, QStringLiteral(" My Project "));
+    ASSERT_EQ(rowsWhenWritten, entriesWhenWritten);
+    ASSERT_EQ(rowsWhenWritten, 3);
+    for (const QString &label : std::as_const(labelsWhenWritten))
+        EXPECT_EQ(label, QStringLiteral(" My Project "));
 
     // An empty apply removes every checked label.
     sheet = openBatchSheet();
