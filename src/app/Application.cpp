@@ -204,7 +204,7 @@ void Application::startAfterFirstPaint()
     m_library->originalSources();
     // The launch backup copies the whole log, on a worker, before the launch tasks that may change
     // the log begin.
-    WorkPool::instance()->start([library = m_library] {
+    WorkPool::start([library = m_library] {
         BackupManager::backupOnLaunch(*library);
         QMetaObject::invokeMethod(library, [library] { LaunchTasks::start(*library); }, Qt::QueuedConnection);
     });

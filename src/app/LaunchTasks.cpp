@@ -15,12 +15,12 @@ namespace LaunchTasks {
 
 void start(Library &library)
 {
-    WorkPool::instance()->start([&library] {
+    WorkPool::start([&library] {
         MetadataTagger::tagIfNeeded(library);
         PHashIndexTasks::migrateIfNeeded(library);
         PHashIndexTasks::indexMissingHashes(library);
     });
-    WorkPool::instance()->start([] {
+    WorkPool::start([] {
         // The modules are loaded here rather than by the GUI thread when first used: the chart
         // module so that the statistics window's first opening does not wait for it, the media
         // module with the framework's first use (its back end, its plug-ins: seconds on a first
@@ -29,7 +29,7 @@ void start(Library &library)
         MediaModule::warmUp();
     });
     // The merges read and rewrite whole files, which the GUI thread must not wait for.
-    WorkPool::instance()->start([&library, chosen = library.chosenFolder()] {
+    WorkPool::start([&library, chosen = library.chosenFolder()] {
         // Before the merge adds rows of other machines: a crash between the two appends of the
         // last run left the master log short of this machine's newest rows.
         library.log().mendMasterLog();

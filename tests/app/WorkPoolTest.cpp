@@ -8,14 +8,25 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
 namespace {
+
+int niceOfThisThread()
+{
+    return ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
+}
 
 // Qt's raster engine splits a fill taller than about a hundred lines across its shared pool and
 // waits for every part. With the long work on that pool, each of these paints would wait for the
@@ -83,6 +94,54 @@ TEST(WorkPool, WaitingEndsOnceWhatEachPoolHandsTheOtherHasRun)
     });
     ASSERT_TRUE(WorkPool::waitForDone());
     EXPECT_TRUE(last.load());
+}
+
+// The program's long work runs behind the GUI thread, however it is handed to the pool: Qt's
+// raster engine hands the parts of a large fill to threads of its own and waits for them, and at
+// the same priority they waited a scheduling slice behind the history list being made.
+TEST(WorkPool, WorkRunsBehindTheMainThread)
+{
+    const int main = niceOfThisThread();
+    const int behind = std::min(main + 5, 19);
+    // Waited for by a semaphore, not the future: waiting for a future whose task has not started
+    // runs it on the waiting thread.
+    QSemaphore ran;
+    std::atomic<int> seen{-100};
+    const auto see = [&](int add) {
+        seen = niceOfThisThread() + add;
+        ran.release();
+    };
+    const std::function<void()> ways[] = {
+        [&] { WorkPool::run([&] { see(0); }); },
+        [&] { WorkPool::run(see, 0); },
+        [&] { WorkPool::start([&] { see(0); }); },
+    };
+    for (const auto &handOver : ways) {
+        seen = -100;
+        handOver();
+        ran.acquire();
+        EXPECT_EQ(seen.load(), behind);
+    }
+    WorkPool::waitForDone();
+    EXPECT_EQ(niceOfThisThread(), main);
+}
+
+// Waiting for a task no thread of the pool has taken yet runs it on the waiting thread: the GUI
+// thread that waits so keeps its priority.
+TEST(WorkPool, TheMainThreadRunningATaskItWaitsForKeepsItsPriority)
+{
+    const int main = niceOfThisThread();
+    QThread *ranOn = nullptr;
+    {
+        HeldWorkers held;
+        QFuture<int> waited = WorkPool::run([&ranOn] {
+            ranOn = QThread::currentThread();
+            return niceOfThisThread();
+        });
+        EXPECT_EQ(waited.result(), main);
+    }
+    EXPECT_EQ(ranOn, QThread::currentThread());
+    EXPECT_EQ(niceOfThisThread(), main);
 }
 
 } // namespace

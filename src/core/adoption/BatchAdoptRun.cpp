@@ -109,25 +109,25 @@ QFuture<bool> BatchAdoptModel::adoptOne(const QString &libraryFolder, const Batc
     DownloadLog *log = &m_library.log();
     switch (AdoptionPlan::kindOf(item)) {
     case Kind::Image:
-        return QtConcurrent::run(WorkPool::instance(), [=] { return FileAdoption::adoptPhotoFile(*log, libraryFolder, *store, item); });
+        return WorkPool::run([=] { return FileAdoption::adoptPhotoFile(*log, libraryFolder, *store, item); });
     case Kind::Audio:
-        return QtConcurrent::run(WorkPool::instance(), [=] { return FileAdoption::adoptAudioFile(*log, libraryFolder, *store, item); });
+        return WorkPool::run([=] { return FileAdoption::adoptAudioFile(*log, libraryFolder, *store, item); });
     case Kind::ScreenRecording:
-        return QtConcurrent::run(WorkPool::instance(), [=] { return FileAdoption::adoptScreenRecording(*log, libraryFolder, *store, item); });
+        return WorkPool::run([=] { return FileAdoption::adoptScreenRecording(*log, libraryFolder, *store, item); });
     case Kind::StockWire: {
         if (!AdoptionPlan::isDetailCase(item) || !item.fetchedTitle.isEmpty())
-            return QtConcurrent::run(WorkPool::instance(), [=] { return FileAdoption::adoptStockFile(*log, libraryFolder, *store, item); });
+            return WorkPool::run([=] { return FileAdoption::adoptStockFile(*log, libraryFolder, *store, item); });
         // At most one look-up of the agency page per item; a failed one leaves the base title.
         return StockTitleLookup::fetchGettyTitle(m_network, item.stockAssetId)
             .then(this, [=](const std::optional<QString> &title) {
-                return QtConcurrent::run(
-                    WorkPool::instance(), [=] { return FileAdoption::adoptStockFile(*log, libraryFolder, *store, item, title); });
+                return WorkPool::run(
+                    [=] { return FileAdoption::adoptStockFile(*log, libraryFolder, *store, item, title); });
             })
             .unwrap();
     }
     case Kind::YouTube: {
         const auto limit = m_engineTimeLimit;
-        return QtConcurrent::run(WorkPool::instance(), [=] { return VideoIdAdoption::adoptYouTubeFile(*log, libraryFolder, item, limit); });
+        return WorkPool::run([=] { return VideoIdAdoption::adoptYouTubeFile(*log, libraryFolder, item, limit); });
     }
     case Kind::Unsupported:
         break;

@@ -47,7 +47,7 @@ QFuture<void> BatchAdoptModel::scanFiles()
 {
     setScanning(true);
     const QStringList files = m_files;
-    QFuture<QList<BatchItem>> built = QtConcurrent::run(WorkPool::instance(), [files] {
+    QFuture<QList<BatchItem>> built = WorkPool::run([files] {
         QList<BatchItem> items;
         items.reserve(files.size());
         for (const QString &file : files)

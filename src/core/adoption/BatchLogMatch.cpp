@@ -201,7 +201,7 @@ std::optional<LoggedSets> readLoggedSetsNow(const QString &logPath)
 
 QFuture<std::optional<LoggedSets>> readLoggedSets(const QString &logPath)
 {
-    return QtConcurrent::run(WorkPool::instance(), &readLoggedSetsNow, logPath);
+    return WorkPool::run(&readLoggedSetsNow, logPath);
 }
 
 bool isVideoIdLogged(const QString &id, const LoggedIds &ids)

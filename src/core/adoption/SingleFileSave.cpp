@@ -182,7 +182,7 @@ Result run(const Request &request, DownloadLog &log, OriginalSourceStore &store,
 
 QFuture<void> hashInBackground(const QString &filePath, const QString &videoId, const QString &indexPath)
 {
-    return QtConcurrent::run(WorkPool::instance(), [filePath, videoId, indexPath] {
+    return WorkPool::run([filePath, videoId, indexPath] {
         if (const auto hashes = PHashManager::computeHashes(filePath))
             PHashIndex::saveHash(videoId, *hashes, indexPath);
     });

@@ -25,7 +25,7 @@ template <typename T>
 void dropOnWorker(T value, Release release = Release::Later)
 {
     auto held = std::make_shared<T>(std::move(value));
-    WorkPool::instance()->start([held = std::move(held), release]() mutable {
+    WorkPool::start([held = std::move(held), release]() mutable {
         held.reset();
         if (release == Release::Now)
             FreedMemory::release();

@@ -17,7 +17,7 @@ void deleteOnWorker(QObject *object)
     // still belonged to this thread could not be deleted elsewhere while its notifiers (a
     // watcher's) might fire here.
     object->moveToThread(nullptr);
-    WorkPool::instance()->start([object] {
+    WorkPool::start([object] {
         object->moveToThread(QThread::currentThread());
         delete object;
     });

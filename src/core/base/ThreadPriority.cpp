@@ -14,21 +14,44 @@
 
 namespace ThreadPriority {
 
+namespace {
+
+// Counted from the main thread's, not the caller's: a thread inherits the nice value of the one
+// that starts it, and a pool's thread started by a lowered thread of another pool would otherwise
+// go lower with each.
+int niceOf(Lowering lowering, int main)
+{
+    switch (lowering) {
+    case Lowering::Background:
+        return std::min(main + 5, kLowest);
+    case Lowering::Behind:
+        return std::min(main + 10, kLowest);
+    case Lowering::Last:
+        break;
+    }
+    return kLowest;
+}
+
+} // namespace
+
 void lowerThisThread(Lowering lowering)
 {
 #ifdef Q_OS_LINUX
+    const auto process = id_t(::getpid());
+    const auto thread = id_t(::syscall(SYS_gettid));
+    // The main thread is the GUI's: a pool's task it runs while waiting for it leaves it as it is.
+    if (thread == process)
+        return;
     thread_local bool lowered = false;
     if (std::exchange(lowered, true))
         return;
-    const auto thread = id_t(::syscall(SYS_gettid));
-    if (lowering == Lowering::Last) {
-        ::setpriority(PRIO_PROCESS, thread, kLowest);
-        return;
-    }
     errno = 0;
-    const int nice = ::getpriority(PRIO_PROCESS, thread);
-    if (errno == 0)
-        ::setpriority(PRIO_PROCESS, thread, std::min(nice + 10, kLowest));
+    const int main = ::getpriority(PRIO_PROCESS, process);
+    const int now = ::getpriority(PRIO_PROCESS, thread);
+    if (errno != 0)
+        return;
+    if (const int wanted = niceOf(lowering, main); wanted > now)
+        ::setpriority(PRIO_PROCESS, thread, wanted);
 #else
     Q_UNUSED(lowering);
 #endif

@@ -48,4 +48,14 @@ bool waitForDone(int msecs)
     }
 }
 
+void start(std::function<void()> work, int priority)
+{
+    instance()->start(
+        [work = std::move(work)] {
+            lowerThisThread();
+            work();
+        },
+        priority);
+}
+
 } // namespace WorkPool

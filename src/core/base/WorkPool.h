@@ -1,5 +1,12 @@
 #pragma once
 
+#include "core/base/ThreadPriority.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <functional>
+#include <utility>
+
 class QThreadPool;
 
 // The threads of the program's own long work: reading the library, preparing the history list,
@@ -23,5 +30,34 @@ QThreadPool *forDisk();
 
 // Waits up to `msecs` (-1: for ever) for every task of both pools; true when none is left.
 bool waitForDone(int msecs = -1);
+
+// Lowers the calling thread of the pool behind the GUI thread (ThreadPriority::Lowering::Background),
+// once. Every task handed to the pool starts with it: run and start call it, and a continuation
+// given the pool (QFuture::then) calls it first.
+inline void lowerThisThread()
+{
+    ThreadPriority::lowerThisThread(ThreadPriority::Lowering::Background);
+}
+
+// `function`, called on the pool as QtConcurrent::run(instance(), ...) calls it, behind the GUI
+// thread.
+template <typename Function>
+auto behind(Function function)
+{
+    return [function = std::move(function)](auto &&...args) mutable -> decltype(auto) {
+        lowerThisThread();
+        return std::invoke(function, std::forward<decltype(args)>(args)...);
+    };
+}
+
+// QtConcurrent::run(instance(), function, args...), behind the GUI thread.
+template <typename Function, typename... Args>
+auto run(Function &&function, Args &&...args)
+{
+    return QtConcurrent::run(instance(), behind(std::forward<Function>(function)), std::forward<Args>(args)...);
+}
+
+// instance()->start(work, priority), behind the GUI thread.
+void start(std::function<void()> work, int priority = 0);
 
 } // namespace WorkPool

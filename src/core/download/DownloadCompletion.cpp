@@ -4,6 +4,7 @@
 #include "core/base/Defaults.h"
 #include "core/base/DesktopNotices.h"
 #include "core/base/PlatformDetector.h"
+#include "core/base/ThreadPriority.h"
 #include "core/media/LoggedIndex.h"
 #include "core/media/PHashIndex.h"
 #include "core/media/PHashManager.h"
@@ -22,8 +23,9 @@ namespace DownloadCompletion {
 
 namespace {
 
-// Perceptual hashes decode frames for a while; one low-priority thread keeps them from competing
-// with the next download, and nothing waits for them.
+// Perceptual hashes decode frames for a while; one thread at the lowest priority keeps them from
+// competing with the next download, and nothing waits for them. Qt's low priorities change nothing
+// under Linux's normal scheduling: each task lowers its thread itself (ThreadPriority).
 QThreadPool &hashPool()
 {
     // Never destroyed at exit: a static Qt object would end after the application object, and
@@ -31,7 +33,6 @@ QThreadPool &hashPool()
     static QThreadPool &pool = *[] {
         auto *made = new QThreadPool;
         made->setMaxThreadCount(1);
-        made->setThreadPriority(QThread::LowestPriority);
         return made;
     }();
     return pool;
@@ -84,6 +85,7 @@ CSVLogger::LogOutcome record(DownloadLog &log, OriginalSourceStore &store, const
         // The index of the library the file went into, even if the user switches meanwhile.
         hashPool().start([path = file.path(), videoId = file.videoId, log = Library::logPathIn(file.libraryFolder),
                           index = PHashIndex::indexPathIn(file.libraryFolder)] {
+            ThreadPriority::lowerThisThread(ThreadPriority::Lowering::Last);
             // An id that another page's file already holds ("clip") names no one download: a
             // fingerprint under it would send one download's clips to the other's row.
             if (LoggedIndex::sharesVideoId(log, videoId)) {

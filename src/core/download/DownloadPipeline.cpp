@@ -107,7 +107,7 @@ QFuture<void> DownloadPipeline::start(const QueueItem *item, const QString &libr
     }
     // The integrity checks read whole tool files; they run off the GUI thread, and so does the
     // test that the library folder can be written.
-    QtConcurrent::run(WorkPool::instance(), [folder = m_libraryFolder] {
+    WorkPool::run([folder = m_libraryFolder] {
         return std::pair(DownloadAdmission::checkTools(), Library::canWriteIn(folder));
     }).then(this, [this, host = address.host](const std::pair<std::optional<DownloadAdmission::Refusal>, bool> &checked) {
             const auto &[refusal, writable] = checked;
@@ -280,7 +280,7 @@ void DownloadPipeline::complete()
     // The file is finished and tagged by then; a cancel in the meantime leaves the row
     // "Cancelled", but the file is still logged: an unlogged file would be a stranger in the
     // library.
-    QtConcurrent::run(WorkPool::instance(), [library = &m_library, file] {
+    WorkPool::run([library = &m_library, file] {
         return DownloadCompletion::record(library->log(), library->originalSources(), file,
                                           DownloadCompletion::settleAndChecksum(file));
     })

@@ -175,7 +175,7 @@ void ImageDownload::onReplyFinished(QNetworkReply *reply)
     if (reply->error() != QNetworkReply::NoError)
         return fail(reply->errorString());
 
-    m_save.setFuture(QtConcurrent::run(WorkPool::instance(), &ImageDownload::saveAndLog, &m_log, reply->readAll(), m_libraryFolder,
+    m_save.setFuture(WorkPool::run(&ImageDownload::saveAndLog, &m_log, reply->readAll(), m_libraryFolder,
                                        m_fileName, m_url, m_tag, m_brand, m_title, m_videoId));
 }
 

@@ -91,7 +91,7 @@ QFuture<std::optional<QList<PlaylistItem>>> check(const QString &enginePath, con
     // The runner must outlive its run; it goes once the result is known, from its own thread.
     auto *runner = new ProcessRunner;
     runner->setTimeLimit(timeLimit);
-    return QtConcurrent::run(WorkPool::instance(), [enginePath] { return ToolLocator::pinHolds(enginePath); })
+    return WorkPool::run([enginePath] { return ToolLocator::pinHolds(enginePath); })
         .then(runner,
               [runner, enginePath, url](bool pinHolds) {
                   // The launch checks the pin again, now against what this check just learned.

@@ -287,7 +287,7 @@ QFuture<std::optional<QString>> generate(const QString &source, const QString &l
     } else {
         // The first probe of a media processor runs it once: never on the caller's thread.
         const QString ffmpeg = job->ffmpeg;
-        QtConcurrent::run(WorkPool::instance(), [ffmpeg] { return availableVideoEncoders(ffmpeg); })
+        WorkPool::run([ffmpeg] { return availableVideoEncoders(ffmpeg); })
             .then(job->runner.data(), [job](const QSet<QString> &available) { chooseEncoderAndLaunch(job, available); });
     }
     return result;

@@ -53,7 +53,7 @@ std::optional<AudioMetadata> read(const QString &path)
 
 QFuture<std::optional<AudioMetadata>> readAudioMetadata(const QString &path)
 {
-    return QtConcurrent::run(WorkPool::instance(), [path] { return read(path); });
+    return WorkPool::run([path] { return read(path); });
 }
 
 } // namespace ImageMetadata

@@ -58,7 +58,7 @@ std::optional<EmbeddedSourceURL> readNow(const QString &path)
 
 QFuture<bool> tagFile(const QString &path, const QString &url)
 {
-    return QtConcurrent::run(WorkPool::instance(), tagFileNow, path, url);
+    return WorkPool::run(tagFileNow, path, url);
 }
 
 qsizetype maxTaggableNameBytes(const QString &extension)
@@ -69,7 +69,7 @@ qsizetype maxTaggableNameBytes(const QString &extension)
 
 QFuture<std::optional<EmbeddedSourceURL>> readEmbeddedSourceURL(const QString &path)
 {
-    return QtConcurrent::run(WorkPool::instance(), readNow, path);
+    return WorkPool::run(readNow, path);
 }
 
 QFuture<std::optional<EmbeddedSourceURL>> readEmbeddedSourceURL(const QString &path, QThreadPool *pool)

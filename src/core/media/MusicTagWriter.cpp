@@ -56,6 +56,7 @@ QFuture<bool> writeID3Tags(DownloadLog &log, const MusicTagInfo &tags, const QSt
             return false;
         })
         .then(WorkPool::instance(), [log = &log, original](bool replaced) {
+            WorkPool::lowerThisThread();
             if (replaced)
                 RewrittenFile::recordChecksum(*log, original);
             return replaced;

@@ -53,6 +53,7 @@ QFuture<QByteArray> grab(const QString &path, const Frame &frame)
     const QString output = folder->filePath(QStringLiteral("poster.png"));
     return MediaProcessorRun::succeeded(arguments(info.absoluteFilePath(), output, frame), timeLimit)
         .then(WorkPool::instance(), [folder, output](bool made) {
+            WorkPool::lowerThisThread();
             QFile file(output);
             if (!made || !file.open(QIODevice::ReadOnly))
                 return QByteArray();

@@ -777,7 +777,7 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
     // gathers nothing beside the entries starts no task: in a new process it started a worker.
     QFuture<void> gathered;
     if (logged || labels || names)
-        gathered = QtConcurrent::run(WorkPool::instance(), [&readers, logged, labels, names] { takeGathered(readers, logged, labels, names); });
+        gathered = WorkPool::run([&readers, logged, labels, names] { takeGathered(readers, logged, labels, names); });
     EntryStore entries = assembly->take();
     gathered.waitForFinished();
     return entries;

@@ -252,7 +252,7 @@ void LibraryEntries::readWhole(const QString &path, quint64 generation)
     m_unindexedNames = {};
     // Everything but the hand-over is done on the worker: at 100,000 rows even building the
     // look-ups would hold the GUI thread for more than a frame.
-    QFuture<std::shared_ptr<Loaded>> read = QtConcurrent::run(WorkPool::instance(), [self = QPointer<LibraryEntries>(this), generation, path, previous = m_entries,
+    QFuture<std::shared_ptr<Loaded>> read = WorkPool::run([self = QPointer<LibraryEntries>(this), generation, path, previous = m_entries,
                        previousVersion = m_version, appended = appendedSinceRead(), newest = m_newest,
                        first = !m_ready] {
         // A log that only grew is read from where the last read ended.
@@ -317,7 +317,7 @@ bool LibraryEntries::readNewest(const QString &path, quint64 generation)
     if (bytes == 0)
         return false;
     LaterTurn::handBack(
-        QtConcurrent::run(WorkPool::instance(), [path, bytes] { return HistoryEntries::loadNewestEntriesFrom(path, bytes); }),
+        WorkPool::run([path, bytes] { return HistoryEntries::loadNewestEntriesFrom(path, bytes); }),
         [self = QPointer<LibraryEntries>(this), generation, path](EntryStore newest) {
             // A later read was asked for (another write, another folder): it reads on its own.
             if (!self || generation != self->m_loadGeneration)
@@ -488,7 +488,7 @@ std::shared_ptr<const LibraryEntries::Sorted> LibraryEntries::sortedWith(const s
     // A whole read's two sorts run side by side; an append's few rows are sorted here.
     const auto sortVideoIds = [&result, &sort] { sort(result->byVideoId); };
     const bool apart = result->byVideoId.size() >= sortedApartFrom;
-    QFuture<void> idsSorted = apart ? QtConcurrent::run(WorkPool::instance(), sortVideoIds) : QFuture<void>();
+    QFuture<void> idsSorted = apart ? WorkPool::run(sortVideoIds) : QFuture<void>();
     sort(result->byURL);
     if (apart)
         idsSorted.waitForFinished();

@@ -442,7 +442,7 @@ void OriginalSourceStore::startLoadLocked()
     }
     m_loads.removeIf([](const QFuture<void> &load) { return load.isFinished(); });
     // The folder as it is now: a later change of folder asks for a load of its own.
-    m_loading = QtConcurrent::run(WorkPool::instance(), [this, generation, path = filePath(), clock = m_clock] {
+    m_loading = WorkPool::run([this, generation, path = filePath(), clock = m_clock] {
         runLoad(generation, path, clock);
     });
     m_loads.append(m_loading);

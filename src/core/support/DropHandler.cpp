@@ -54,7 +54,7 @@ void DropHandler::act(const DropDecision::Decision &decision)
         // A large folder takes a while to walk; the window stays responsive meanwhile.
         const quint64 generation = m_generation;
         // The decision always comes after the drop, even for a scan done before this line ends.
-        LaterTurn::handBack(QtConcurrent::run(WorkPool::instance(), &MediaFolderScan::scanDirectoryForMedia, decision.path),
+        LaterTurn::handBack(WorkPool::run(&MediaFolderScan::scanDirectoryForMedia, decision.path),
                             [self = QPointer<DropHandler>(this), generation](const QStringList &found) {
                                 if (self && generation == self->m_generation)
                                     self->act(DropDecision::forFolderScan(found));

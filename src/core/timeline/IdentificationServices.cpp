@@ -60,7 +60,7 @@ void learnLater(const QString &videoId, std::function<void()> learn)
         return;
     queue.draining = true;
     // Behind every waiting analysis in the work pool: learning is never in a hurry.
-    WorkPool::instance()->start(
+    WorkPool::start(
         [] {
             LearningQueue &queue = learningQueue();
             for (;;) {

@@ -113,8 +113,8 @@ QFuture<void> ToolInstallFlow::pause(int milliseconds)
 QFuture<QString> ToolInstallFlow::probeAndCacheVersion(const QString &tool, const QString &path)
 {
     // The probe waits for a child process, so it runs on the pool, never on the GUI thread.
-    return QtConcurrent::run(
-        WorkPool::instance(), [settings = &m_settings, tool, path] { return ToolLocator::cacheAndLogVersion(*settings, tool, path); });
+    return WorkPool::run(
+        [settings = &m_settings, tool, path] { return ToolLocator::cacheAndLogVersion(*settings, tool, path); });
 }
 
 bool ToolInstallFlow::acquireFlowLock()
@@ -234,7 +234,7 @@ QFuture<bool> ToolInstallFlow::engineStage()
         return engineInstallStage();
     // A copy that fails its pin is reinstalled whatever version it names: an update check would
     // find it current and leave it, and every download would be refused again.
-    return QtConcurrent::run(WorkPool::instance(), [managed] { return ToolLocator::pinHolds(managed); })
+    return WorkPool::run([managed] { return ToolLocator::pinHolds(managed); })
         .then(this,
               [this](bool intact) {
                   if (!intact) {
@@ -284,7 +284,7 @@ QFuture<void> ToolInstallFlow::ffmpegStage()
     if (!ToolLocator::isExecutableFile(managed))
         return ffmpegInstallStage();
     // As with the engine: a copy that fails its pin is replaced, not compared.
-    return QtConcurrent::run(WorkPool::instance(), [managed] { return ToolLocator::pinHolds(managed); })
+    return WorkPool::run([managed] { return ToolLocator::pinHolds(managed); })
         .then(this,
               [this](bool intact) {
                   if (!intact) {
@@ -347,7 +347,7 @@ QFuture<StepOutcome> ToolInstallFlow::fetchVerifiedEngine(const QString &destina
                                 if (binary.status != 200)
                                     return ready(StepOutcome::failure(AppError::downloadFailed(
                                         QStringLiteral("Could not download yt-dlp (HTTP %1)").arg(binary.status))));
-                                return QtConcurrent::run(WorkPool::instance(), [body = binary.body, expected, destination] {
+                                return WorkPool::run([body = binary.body, expected, destination] {
                                     StepOutcome outcome = verifyAndPlace(body, expected, destination, ToolNames::engine);
                                     if (outcome.ok() && destination == ToolLocator::managedYtdlpPath())
                                         ToolLocator::storeHash(ToolNames::engine);
@@ -388,7 +388,7 @@ QFuture<StepOutcome> ToolInstallFlow::installFFmpeg()
                                           [expected](const FetchResult &binary) {
                                               if (binary.transferFailed())
                                                   return ready(StepOutcome::failure(binary));
-                                              return QtConcurrent::run(WorkPool::instance(), [body = binary.body, expected] {
+                                              return WorkPool::run([body = binary.body, expected] {
                                                   StepOutcome outcome =
                                                       verifyAndPlace(body, expected, ToolLocator::managedFFmpegPath(), ToolNames::ffmpeg);
                                                   if (outcome.ok())

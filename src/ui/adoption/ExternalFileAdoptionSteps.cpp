@@ -60,7 +60,7 @@ void fetchMetadata(ExternalFileAdoptionPresenter &presenter, const Options &opti
     const QString folder = presenter.library().folder();
     const auto limit = options.fetchTimeLimit;
     const QPointer<ExternalFileAdoptionPresenter> self(&presenter);
-    QtConcurrent::run(WorkPool::instance(), [log = &presenter.library().log(), folder, address, filename, operation, limit] {
+    WorkPool::run([log = &presenter.library().log(), folder, address, filename, operation, limit] {
         return MetadataFetch::run(*log, folder, address, filename, operation, limit);
     }).then(QCoreApplication::instance(), [self](const MetadataFetch::Result &result) {
         if (!self)
@@ -263,7 +263,7 @@ void identifyUnknownFile(const Run &run)
         agencyPage(run);
         return;
     }
-    QtConcurrent::run(WorkPool::instance(), [path] { return ImageMetadata::readMetadata(path); })
+    WorkPool::run([path] { return ImageMetadata::readMetadata(path); })
         .then(QCoreApplication::instance(), [run, filename](const std::optional<ImageMetadata::EXIFData> &image) {
             ExternalFileAdoptionPresenter *presenter = run->live();
             if (!presenter)
@@ -348,6 +348,7 @@ void runTagCheck(ExternalFileAdoptionPresenter &presenter, const Options &option
             .then(WorkPool::instance(),
                   [logPath, filename, store](const std::optional<MetadataTagger::EmbeddedSourceURL> &embedded)
                       -> std::optional<KnownFileCheck::Recognition> {
+                      WorkPool::lowerThisThread();
                       if (!embedded)
                           return std::nullopt;
                       const auto storeTitle = [store](const QString &id) {
@@ -373,7 +374,7 @@ void checkCSVLog(ExternalFileAdoptionPresenter &presenter, std::function<void()>
     const QPointer<ExternalFileAdoptionPresenter> self(&presenter);
     const QString logPath = presenter.library().logPath();
     const QString filename = presenter.filename();
-    QtConcurrent::run(WorkPool::instance(), [logPath, filename]() -> std::optional<LogCheck::CSVImportCandidate> {
+    WorkPool::run([logPath, filename]() -> std::optional<LogCheck::CSVImportCandidate> {
         const std::optional<QString> text = KnownFileCheck::readLogText(logPath);
         return text ? LogCheck::checkCSVLog(*text, filename) : std::nullopt;
     }).then(QCoreApplication::instance(), [self, filename, done = std::move(done)](const std::optional<LogCheck::CSVImportCandidate> &row) {
@@ -392,7 +393,7 @@ void probeFileMetadata(ExternalFileAdoptionPresenter &presenter, const Options &
     const QPointer<ExternalFileAdoptionPresenter> self(&presenter);
     const QString path = presenter.filePath();
     const auto limit = options.probeTimeLimit;
-    QtConcurrent::run(WorkPool::instance(), [path, limit] { return FileProbe::run(path, limit); })
+    WorkPool::run([path, limit] { return FileProbe::run(path, limit); })
         .then(QCoreApplication::instance(), [self, found = std::move(found)](const std::optional<FileProbe::Result> &probe) {
             if (self && probe)
                 found(*probe);
@@ -430,7 +431,7 @@ void saveAndTag(ExternalFileAdoptionPresenter &presenter, std::function<void()> 
                 self->update([](State &s) { s.isTagging = true; });
         }, Qt::QueuedConnection);
     };
-    QtConcurrent::run(WorkPool::instance(), [request, log = &presenter.library().log(), store, taggingStarted] {
+    WorkPool::run([request, log = &presenter.library().log(), store, taggingStarted] {
         return SingleFileSave::run(request, *log, *store, taggingStarted);
     }).then(QCoreApplication::instance(), [self, done = std::move(done), indexPath](const SingleFileSave::Result &result) {
         // The fingerprint follows in the background, sheet or no sheet.

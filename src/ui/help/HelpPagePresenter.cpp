@@ -158,7 +158,7 @@ void HelpPagePresenter::requestRestore()
     m_listing = true;
     // Every backup is read whole to count its rows: off the GUI thread, and the sheet opens with
     // the list in hand, so no empty state shows while it is read.
-    QtConcurrent::run(WorkPool::instance(), &BackupManager::availableBackups)
+    WorkPool::run(&BackupManager::availableBackups)
         .then(QCoreApplication::instance(), [self = QPointer<HelpPagePresenter>(this)](const QList<BackupManager::Backup> &backups) {
             if (!self)
                 return;

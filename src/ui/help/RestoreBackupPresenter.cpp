@@ -35,7 +35,7 @@ void RestoreBackupPresenter::restore(const QString &filename)
     }
     setRestoring(true);
     Library *library = &m_library;
-    QtConcurrent::run(WorkPool::instance(), [library, filename] { return BackupManager::restore(*library, filename); })
+    WorkPool::run([library, filename] { return BackupManager::restore(*library, filename); })
         .then(QCoreApplication::instance(), [self = QPointer<RestoreBackupPresenter>(this), date](bool restored) {
             if (!self)
                 return;

@@ -148,7 +148,7 @@ namespace {
 
 QFuture<std::shared_ptr<const HistoryFilter::SortOrder>> dateOrderOf(const EntryStore &entries)
 {
-    return QtConcurrent::run(WorkPool::instance(), [entries] {
+    return WorkPool::run([entries] {
         return std::make_shared<const HistoryFilter::SortOrder>(HistoryFilter::dateOrder(entries));
     });
 }
@@ -328,7 +328,7 @@ void HistoryListModel::prepare()
     }
     QPointer<HistoryListModel> self(this);
     auto future = aheadServes ? ahead->prepared
-                              : QtConcurrent::run(WorkPool::instance(), &HistoryListModel::prepared, m_entries, m_edited, sources, folder,
+                              : WorkPool::run(&HistoryListModel::prepared, m_entries, m_edited, sources, folder,
                                                   findFiles, std::move(names),
                                                   opening ? opening->listing : QFuture<HistoryFileLookup::Listing>());
     if (ahead)
@@ -418,7 +418,7 @@ std::shared_ptr<HistoryListModel::Prepared> HistoryListModel::prepared(EntryStor
     // for first, so that they have a thread of their own even when the pool has no more than two.
     // The files are looked for among the names, which are made first when not given.
     LookUpBoard board;
-    QFuture<void> files = QtConcurrent::run(WorkPool::instance(), [&entries, &prepared, &folder, &names, &listed, &board, findFiles] {
+    QFuture<void> files = WorkPool::run([&entries, &prepared, &folder, &names, &listed, &board, findFiles] {
         board.begin();
         const auto ended = qScopeGuard([&board] { board.end(); });
         prepared->loggedNames = names.isValid() ? names.result() : HistoryEntries::loggedNames(entries);
@@ -432,7 +432,7 @@ std::shared_ptr<HistoryListModel::Prepared> HistoryListModel::prepared(EntryStor
         prepared->files = filesOf(entries, folder, std::move(listing), prepared->loggedNames,
                                   [&board](std::shared_ptr<FileLookUpParts> parts) { board.post(std::move(parts)); });
     });
-    QFuture<void> choices = QtConcurrent::run(WorkPool::instance(), [&entries, &prepared] {
+    QFuture<void> choices = WorkPool::run([&entries, &prepared] {
         prepared->labels = HistoryFilter::allLabels(entries);
         prepared->sharedIds = sharedVideoIds(entries);
     });
@@ -472,7 +472,7 @@ void HistoryListModel::prepareAhead()
     if (entries.size() > sortedHereAtMost)
         ahead.dateOrder = dateOrderOf(ahead.entries);
     // The files are looked for among the names the library is making for its look-ups.
-    ahead.prepared = QtConcurrent::run(WorkPool::instance(), &HistoryListModel::prepared, ahead.entries, QHash<QUuid, HistoryEntry>(),
+    ahead.prepared = WorkPool::run(&HistoryListModel::prepared, ahead.entries, QHash<QUuid, HistoryEntry>(),
                                        ahead.sources, ahead.folder, true, m_library.unindexedFileNames(),
                                        opening ? opening->listing : QFuture<HistoryFileLookup::Listing>());
     if (m_ahead)
@@ -534,7 +534,7 @@ FoundFiles HistoryListModel::filesOf(const EntryStore &entries, const QString &f
         std::min<qsizetype>(entries.size() / lookupsPerThread, QThread::idealThreadCount()), 1, maxLookupThreads);
     std::vector<QFuture<void>> others;
     for (qsizetype i = 1; i < threads; ++i)
-        others.push_back(QtConcurrent::run(WorkPool::instance(), [parts] { parts->takeParts(); }));
+        others.push_back(WorkPool::run([parts] { parts->takeParts(); }));
     parts->takeParts();
     for (QFuture<void> &other : others)
         other.waitForFinished();
@@ -635,7 +635,7 @@ void HistoryListModel::refilter()
     m_passStop = stop;
     m_answering = true;
     QPointer<HistoryListModel> self(this);
-    QtConcurrent::run(WorkPool::instance(), [entries = m_entries, index = m_index, query = m_query, known = m_searchHits,
+    WorkPool::run([entries = m_entries, index = m_index, query = m_query, known = m_searchHits,
                        room = std::exchange(m_spareRows, {}), stop]() mutable {
         return answerQuery(entries, *index, query, known, std::move(room), stop.get());
     }).then(QCoreApplication::instance(), [self, pass](std::optional<Answer> answer) {
@@ -1167,7 +1167,7 @@ void HistoryListModel::refreshFiles()
     QPointer<HistoryListModel> self(this);
     const QString folder = m_library.folder();
     QFuture<std::pair<FoundFiles, FolderNames>> listed =
-        QtConcurrent::run(WorkPool::instance(), [entries = m_entries, folder, names = m_loggedNames] {
+        WorkPool::run([entries = m_entries, folder, names = m_loggedNames] {
             HistoryFileLookup::Listing listing =
                 HistoryFileLookup::Listing::ofFolder(folder, HistoryFileLookup::Listing::Lookups::Many, &names);
             const FolderNames listedNames = listing.listedNames();

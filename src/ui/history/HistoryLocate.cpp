@@ -23,7 +23,7 @@ void HistoryLocate::locateOnThisMac(const HistoryEntry &entry)
     const SpotlightLocator::Environment environment =
         m_environment ? m_environment() : SpotlightLocator::systemEnvironment(m_library.folder());
     QPointer<HistoryLocate> self(this);
-    QtConcurrent::run(WorkPool::instance(), [environment, url = entry.url, filename = entry.filename] {
+    WorkPool::run([environment, url = entry.url, filename = entry.filename] {
         return SpotlightLocator::find(url, filename, environment);
     }).then(QCoreApplication::instance(), [self, entry](const QStringList &found) {
         // The tab, and with it the list the result was for, may have gone meanwhile.

@@ -92,7 +92,7 @@ QFuture<bool> HistoryRowEditing::saveLabel(const HistoryEntry &entry)
     m_list->setLabel(entry.id, label);
     Q_EMIT changed(entry.id);
     // The write takes the log's lock and rewrites both logs; the row already shows the label.
-    return QtConcurrent::run(WorkPool::instance(), [log = &m_list->library().log(), videoId = entry.videoId, filename = entry.filename, label] {
+    return WorkPool::run([log = &m_list->library().log(), videoId = entry.videoId, filename = entry.filename, label] {
                return log->updateLabel(videoId, filename, label);
            })
         .then(QCoreApplication::instance(), [list = QPointer<HistoryListModel>(m_list)](bool written) {

@@ -225,7 +225,7 @@ void HistoryTabPresenter::handleDroppedFile(const QString &path)
     // A folder is scanned for media files, which may take a while on a large one.
     const QString library = m_library.folder();
     QPointer<HistoryTabPresenter> self(this);
-    auto future = QtConcurrent::run(WorkPool::instance(), [path, library] { return HistoryDropRules::forFile(path, library); });
+    auto future = WorkPool::run([path, library] { return HistoryDropRules::forFile(path, library); });
     future.then(QCoreApplication::instance(), [self](const DropDecision::Decision &decision) {
         if (!self)
             return;
@@ -311,7 +311,7 @@ void HistoryTabPresenter::applyBatchLabel(const QString &label)
         return;
     // One rewrite of each log under the log's lock; the window never waits for it.
     QPointer<HistoryTabPresenter> self(this);
-    QtConcurrent::run(WorkPool::instance(), [changes, log = &m_library.log()] { return log->updateLabels(changes); })
+    WorkPool::run([changes, log = &m_library.log()] { return log->updateLabels(changes); })
         .then(QCoreApplication::instance(), [self, wanted = changes.size()](int written) {
             if (!self)
                 return;
@@ -353,7 +353,7 @@ void HistoryTabPresenter::refreshProxyFileURLs()
     // Scans may overlap and finish in any order: only the latest one's answer is kept.
     const quint64 scan = ++m_proxyScan;
     // Shared copies: even naming each entry's file takes the GUI thread too long at 100,000 rows.
-    QtConcurrent::run(WorkPool::instance(), [entries = m_list->entries(), known = m_list->foundFiles(), library] {
+    WorkPool::run([entries = m_list->entries(), known = m_list->foundFiles(), library] {
         QHash<QUuid, QStringList> found;
         const QDir folder(library);
         // One read of the proxy folder: a test of the disk per possible proxy of every entry took

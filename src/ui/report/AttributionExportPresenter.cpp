@@ -82,7 +82,7 @@ void AttributionExportPresenter::saveToFile()
         if (!self)
             return;
         // The text as the sheet shows it when the user confirms.
-        QtConcurrent::run(WorkPool::instance(), [text = self->preview(), path] {
+        WorkPool::run([text = self->preview(), path] {
             QString error;
             if (AtomicFile::write(path, text.toUtf8(), std::nullopt, &error))
                 return QString();

@@ -156,7 +156,7 @@ void ProjectAnalysisPresenter::startAnalysis(const QString &path, bool demo)
     // finds out on the GUI thread whether this presenter still exists, and the flag whether a newer
     // run took over after this one finished.
     QPointer<ProjectAnalysisPresenter> self(this);
-    WorkPool::instance()->start(
+    WorkPool::start(
         [self, stop, path, demo, analyze = m_services.analyzeFile, context = makeContext(stop, demo)] {
             AnalysisOutcome outcome = analyze(path, context);
             if (stop->load())
@@ -273,7 +273,7 @@ void ProjectAnalysisPresenter::rebuildReport()
         return;
     const quint64 build = ++m_reportBuild;
     QPointer<ProjectAnalysisPresenter> self(this);
-    QtConcurrent::run(WorkPool::instance(), [make = m_services.reportText, state = reportState(), env = m_services.env] {
+    WorkPool::run([make = m_services.reportText, state = reportState(), env = m_services.env] {
         return make(state, env);
     }).then(QCoreApplication::instance(), [self, build](const QString &text) {
         if (!self || build != self->m_reportBuild)
@@ -418,7 +418,7 @@ void ProjectAnalysisPresenter::copyToClipboard()
     if (!canCopy())
         return;
     QPointer<ProjectAnalysisPresenter> self(this);
-    QtConcurrent::run(WorkPool::instance(), [make = m_services.reportText, state = reportState(), env = m_services.env] {
+    WorkPool::run([make = m_services.reportText, state = reportState(), env = m_services.env] {
         return make(state, env);
     }).then(QCoreApplication::instance(), [self](const QString &text) {
         if (!self)
@@ -488,7 +488,7 @@ void ProjectAnalysisPresenter::saveDocument(const QString &proposedName, const Q
                 return;
             // Remembered before the write, so the next dialog opens here even when this one fails.
             self->m_defaults.setLastReportSaveDir(QFileInfo(path).absolutePath());
-            QtConcurrent::run(WorkPool::instance(), [buildText, path] {
+            WorkPool::run([buildText, path] {
                 QString error;
                 if (AtomicFile::write(path, buildText().toUtf8(), std::nullopt, &error))
                     return QString();

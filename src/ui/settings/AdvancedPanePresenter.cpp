@@ -34,7 +34,7 @@ void AdvancedPanePresenter::refreshToolStatus()
     if (!m_probing)
         return;
     // The probes wait for the tools' output to end: never on the GUI thread.
-    QtConcurrent::run(WorkPool::instance(), [ffmpeg = m_files.ffmpegPath, engine = m_files.ytdlpPath] { return ToolStatus::probe(ffmpeg, engine); })
+    WorkPool::run([ffmpeg = m_files.ffmpegPath, engine = m_files.ytdlpPath] { return ToolStatus::probe(ffmpeg, engine); })
         .then(QCoreApplication::instance(), [self = QPointer<AdvancedPanePresenter>(this), generation](ToolStatus::Probe probe) {
             if (self)
                 self->applyProbe(generation, probe);

@@ -53,7 +53,7 @@ void DiagnosticsPanePresenter::setIncludeExtraDetails(bool on)
 
 void DiagnosticsPanePresenter::copyReport()
 {
-    QtConcurrent::run(WorkPool::instance(), [extra = includeExtraDetails(), diagnostics = &m_diagnostics, library = &m_library] {
+    WorkPool::run([extra = includeExtraDetails(), diagnostics = &m_diagnostics, library = &m_library] {
         return diagnostics->buildBugReport(*library, extra);
     })
         .then(QCoreApplication::instance(), [self = QPointer<DiagnosticsPanePresenter>(this)](const QString &report) {
@@ -73,7 +73,7 @@ void DiagnosticsPanePresenter::saveBugReport(const QString &path)
     if (path.isEmpty())
         return;
     // The flag is read once the file is chosen, as the user sees it then.
-    QtConcurrent::run(WorkPool::instance(), [extra = includeExtraDetails(), path, diagnostics = &m_diagnostics, library = &m_library] {
+    WorkPool::run([extra = includeExtraDetails(), path, diagnostics = &m_diagnostics, library = &m_library] {
         return writeReport(path, diagnostics->buildBugReport(*library, extra));
     }).then(QCoreApplication::instance(), [self = QPointer<DiagnosticsPanePresenter>(this)](bool written) {
         if (!self)

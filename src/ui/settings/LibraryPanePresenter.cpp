@@ -191,7 +191,7 @@ void LibraryPanePresenter::switchFolder(const QString &folder)
     ++m_busy;
     Q_EMIT changed();
     Library *library = &m_backend.library();
-    QtConcurrent::run(WorkPool::instance(), [library, folder] {
+    WorkPool::run([library, folder] {
         const int merged = library->log().mergeConflictCopies(folder);
         library->originalSources().mergeConflictCopies(folder);
         PHashIndexTasks::mergeConflictCopies(folder);
@@ -227,7 +227,7 @@ void LibraryPanePresenter::moveFiles(const QString &folder)
     // Asked again under the log's lock: a download may have started since the question above.
     // A pane closed meanwhile still leaves the new folder announced by the library. Both are
     // looked for on the GUI thread, through the application object, never from the worker.
-    QtConcurrent::run(WorkPool::instance(), [library, target, downloadRunning] { return LibraryMove::run(*library, target, downloadRunning); })
+    WorkPool::run([library, target, downloadRunning] { return LibraryMove::run(*library, target, downloadRunning); })
         .then(QCoreApplication::instance(), [library = QPointer<Library>(library), target,
                                              self = QPointer<LibraryPanePresenter>(this)](const LibraryMove::Result &result) {
             if (self) {
@@ -284,7 +284,7 @@ void LibraryPanePresenter::runRebuild(bool countOnly)
 {
     ++m_busy;
     Q_EMIT changed();
-    QtConcurrent::run(WorkPool::instance(), [countOnly, log = &m_backend.library().log()] {
+    WorkPool::run([countOnly, log = &m_backend.library().log()] {
         int rows = 0;
         const CSVLogger::RebuildOutcome outcome = log->rebuildFromMaster(&rows, countOnly);
         return std::pair(outcome, rows);
@@ -347,7 +347,7 @@ void LibraryPanePresenter::scanForUntracked(const QString &folder)
         // Always handed back on a later turn of the loop, even when a small folder was scanned
         // before the continuation was attached: the indicator shows for every scan, and the
         // sheet never opens inside the click that asked for it.
-        LaterTurn::handBack(QtConcurrent::run(WorkPool::instance(), &UntrackedScan::run, folder, entries),
+        LaterTurn::handBack(WorkPool::run(&UntrackedScan::run, folder, entries),
                             [self](const UntrackedScanResults &results) {
                                 if (self)
                                     self->finishUntrackedScan(results);

@@ -90,7 +90,7 @@ QString ProxyPanePresenter::proxyFolder() const
 void ProxyPanePresenter::refreshProxyStats()
 {
     const quint64 generation = ++m_generation;
-    QtConcurrent::run(WorkPool::instance(), [folder = proxyFolder()] { return DiskUsage::tally(folder); })
+    WorkPool::run([folder = proxyFolder()] { return DiskUsage::tally(folder); })
         .then(QCoreApplication::instance(),
               [self = QPointer<ProxyPanePresenter>(this), generation](std::optional<DiskUsage::Tally> tally) {
                   if (!self || generation != self->m_generation)

@@ -54,7 +54,7 @@ void LibraryStatsPresenter::load()
         if (self)
             self->computeFigures(generation);
     });
-    QtConcurrent::run(WorkPool::instance(), &DiskUsage::measure, m_library.folder()).then(qApp, [self](const QString &text) {
+    WorkPool::run(&DiskUsage::measure, m_library.folder()).then(qApp, [self](const QString &text) {
         if (self)
             self->setDiskUsage(text);
     });
@@ -65,7 +65,7 @@ void LibraryStatsPresenter::computeFigures(quint64 generation)
     if (generation != m_loadGeneration)
         return;
     const QPointer<LibraryStatsPresenter> self(this);
-    QtConcurrent::run(WorkPool::instance(), [entries = m_library.entries(), locale = m_locale] {
+    WorkPool::run([entries = m_library.entries(), locale = m_locale] {
         return LibraryStats::compute(entries, locale);
     }).then(qApp, [self, generation](LibraryFigures figures) {
         if (self)

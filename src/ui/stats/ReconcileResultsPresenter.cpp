@@ -101,7 +101,7 @@ void ReconcileResultsPresenter::repairRow(const ReconcileIssue &issue)
     begin();
     Library *library = &m_library;
     QPointer<ReconcileResultsPresenter> self(this);
-    QtConcurrent::run(WorkPool::instance(), [library, issue] { return ReconcileRepair::repairIssue(*library, issue); })
+    WorkPool::run([library, issue] { return ReconcileRepair::repairIssue(*library, issue); })
         .then(qApp, [self, id = issue.id](ReconcileRepair::Outcome outcome) {
             if (!self)
                 return;
@@ -131,7 +131,7 @@ void ReconcileResultsPresenter::repairSafeIssues()
     begin();
     Library *library = &m_library;
     QPointer<ReconcileResultsPresenter> self(this);
-    QtConcurrent::run(WorkPool::instance(), [library, safe] {
+    WorkPool::run([library, safe] {
         BackupManager::backupOnLaunch(*library);
         QList<QUuid> repaired;
         for (const ReconcileIssue &issue : safe) {
@@ -172,7 +172,7 @@ void ReconcileResultsPresenter::locate(const ReconcileIssue &issue, Kind kind)
         return;
     begin();
     QPointer<ReconcileResultsPresenter> self(this);
-    QtConcurrent::run(WorkPool::instance(), [locator = m_locate, folder = QDir::cleanPath(m_library.folder()), issue] {
+    WorkPool::run([locator = m_locate, folder = QDir::cleanPath(m_library.folder()), issue] {
         Found found;
         found.candidates = locator(issue.sourceURL, issue.filename);
         // The locator finds by name only, so a lone copy elsewhere is moved in unasked only when
@@ -300,7 +300,7 @@ void ReconcileResultsPresenter::finishMissing(const ReconcileIssue &issue, const
     QPointer<ReconcileResultsPresenter> self(this);
     // The move, the log step and any undo run together, so the file never ends half moved even
     // when the sheet closes meanwhile.
-    QtConcurrent::run(WorkPool::instance(), [library, issue, chosen, target, newName, rename = m_rename] {
+    WorkPool::run([library, issue, chosen, target, newName, rename = m_rename] {
         std::optional<NoReplaceMove> move;
         if (auto failed = moveIn(move, chosen, target, rename))
             return *failed;
@@ -332,7 +332,7 @@ void ReconcileResultsPresenter::restoreAndRepair(const ReconcileIssue &issue, co
     safe.canAutoRepair = true;
     Library *library = &m_library;
     QPointer<ReconcileResultsPresenter> self(this);
-    QtConcurrent::run(WorkPool::instance(), [library, safe, chosen, target, rename = m_rename] {
+    WorkPool::run([library, safe, chosen, target, rename = m_rename] {
         std::optional<NoReplaceMove> move;
         if (auto failed = moveIn(move, chosen, target, rename))
             return *failed;

@@ -29,7 +29,7 @@ void prepare(QWidget *window)
     // fills are split across and waited for. Mapping writes nothing, so a store freed or made
     // again meanwhile loses nothing: a range no longer mapped is refused. A system that cannot
     // leaves the first paint to map the pages as before.
-    WorkPool::instance()->start(
+    WorkPool::start(
         [bits = const_cast<uchar *>(image->constBits()), bytes = image->sizeInBytes()] {
             ResidentMemory::populate(bits, bytes);
         });

@@ -27,6 +27,7 @@ TEST(ThreadPriority, LowersTheCallingThreadAloneAsFarAsAsked)
         Lowering lowering;
         int nice;
     } cases[] = {
+        {Lowering::Background, std::min(before + 5, ThreadPriority::kLowest)},
         {Lowering::Behind, std::min(before + 10, ThreadPriority::kLowest)},
         {Lowering::Last, ThreadPriority::kLowest},
     };
@@ -44,4 +45,27 @@ TEST(ThreadPriority, LowersTheCallingThreadAloneAsFarAsAsked)
         EXPECT_EQ(again, c.nice) << int(c.lowering);
     }
     EXPECT_EQ(niceOfThisThread(), before);
+}
+
+// A thread inherits the nice value of the thread that starts it: one started by a thread lowered
+// further than it asks for itself stays where it was, rather than counting its own lowering from
+// there (a pool's thread started by another pool's would otherwise go lower with each).
+TEST(ThreadPriority, CountsFromTheMainThreadNotTheStartingOne)
+{
+    using ThreadPriority::Lowering;
+    const int main = niceOfThisThread();
+    int inherited = main;
+    int lowered = main;
+    std::thread starter([&] {
+        ThreadPriority::lowerThisThread(Lowering::Behind);
+        std::thread started([&] {
+            inherited = niceOfThisThread();
+            ThreadPriority::lowerThisThread(Lowering::Background);
+            lowered = niceOfThisThread();
+        });
+        started.join();
+    });
+    starter.join();
+    EXPECT_EQ(inherited, std::min(main + 10, ThreadPriority::kLowest));
+    EXPECT_EQ(lowered, inherited);
 }

@@ -30,9 +30,10 @@ QImage readStill(const QString &path)
 PreviewPresenter::Loaders PreviewPresenter::defaultLoaders()
 {
     return {
-        [](const QString &path) { return QtConcurrent::run(WorkPool::instance(), readStill, path); },
+        [](const QString &path) { return WorkPool::run(readStill, path); },
         [](const QString &path) {
             return PosterFrame::grab(path).then(WorkPool::instance(), [](const QByteArray &png) {
+                WorkPool::lowerThisThread();
                 return png.isEmpty() ? QImage() : QImage::fromData(png, "PNG");
             });
         },
