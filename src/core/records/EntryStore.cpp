@@ -11,6 +11,38 @@
 
 namespace {
 
+// Copies `size` bytes between places apart. A row's texts are a few dozen bytes each, and a call
+// of the library's copy for each of a row's eleven took a twentieth of a load: up to 32 bytes are
+// two overlapping moves of a fixed size, which the compiler makes a few instructions.
+inline void copyText(char *to, const char *from, size_t size)
+{
+    const auto copyEnds = [&](auto word) {
+        decltype(word) last;
+        std::memcpy(&word, from, sizeof word);
+        std::memcpy(&last, from + size - sizeof last, sizeof last);
+        std::memcpy(to, &word, sizeof word);
+        std::memcpy(to + size - sizeof last, &last, sizeof last);
+    };
+    if (size > 32) {
+        std::memcpy(to, from, size);
+    } else if (size > 16) {
+        struct Half
+        {
+            std::uint64_t low;
+            std::uint64_t high;
+        };
+        copyEnds(Half{});
+    } else if (size >= 8) {
+        copyEnds(std::uint64_t{});
+    } else if (size >= 4) {
+        copyEnds(std::uint32_t{});
+    } else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    }
+}
+
 using Field = EntryStore::Field;
 
 std::array<QByteArray, EntryStore::fieldCount> utf8Of(const HistoryEntry &entry)
@@ -293,8 +325,7 @@ void EntryStore::addRow(Block &block, const QUuid &id, const std::array<QByteArr
     quint32 end = 0;
     for (int f = 0; f < fieldCount; ++f) {
         const QByteArrayView field = texts[size_t(f)];
-        if (!field.isEmpty())
-            std::memcpy(out + end, field.data(), size_t(field.size()));
+        copyText(out + end, field.data(), size_t(field.size()));
         end += quint32(field.size());
         ends[size_t(f)] = end;
     }
@@ -446,8 +477,13 @@ void EntryStore::removePhysical(const std::vector<bool> &flags)
         const size_t rows = block->rows.size();
         const auto flag = [&](size_t r) { return bool(flags[first + r]); };
         size_t keeps = 0;
-        for (size_t r = 0; r < rows; ++r)
-            keeps += flag(r) ? 0 : 1;
+        qsizetype droppedBytes = 0;
+        for (size_t r = 0; r < rows; ++r) {
+            if (flag(r))
+                droppedBytes += lengthOf(*block, block->rows[r]);
+            else
+                ++keeps;
+        }
         if (keeps == 0) {
             block.reset();
             continue;
@@ -457,7 +493,18 @@ void EntryStore::removePhysical(const std::vector<bool> &flags)
             kept.push_back(std::move(block));
             continue;
         }
-        if (block.use_count() == 1 && textsInRowOrder(*block)) {
+        if (block.use_count() == 1 && droppedBytes <= block->text.size() / kUnusedShare) {
+            // A load drops a few rows of a block: their texts stay where they were, unused, as a
+            // changed label's do, and only the rows move down. Moving the texts after them moved
+            // most of every block, on the one thread that ends the load.
+            Block &held = *block;
+            size_t k = 0;
+            for (size_t r = 0; r < rows; ++r) {
+                if (!flag(r))
+                    held.rows[k++] = held.rows[r];
+            }
+            held.rows.resize(k);
+        } else if (block.use_count() == 1 && textsInRowOrder(*block)) {
             // Moved down in place, so that the rows are never held twice: each kept row's texts
             // go where the last kept row's end, never past where they were. Kept rows whose texts
             // follow each other move in one piece, and the ones before the first dropped row stay:

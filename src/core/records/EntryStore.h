@@ -232,6 +232,9 @@ private:
     // With blocks of other sizes, where the search for a row's block starts: one table entry for
     // every so many rows, fewer than a block taken from a load's part holds.
     static constexpr int kCoarseShift = 10;
+    // The rows dropped from a block leave their texts unused there while these are at most this
+    // share of its texts (one in so many bytes).
+    static constexpr qsizetype kUnusedShare = 8;
 
     struct Place
     {
