@@ -159,14 +159,45 @@ public:
             other_ = platformUtf8(url);
             return other_;
         }
-        const auto found = known_.constFind(QByteArray::fromRawData(start.data(), start.size()));
-        if (found != known_.cend())
-            return *found;
-        return *known_.insert(start.toByteArray(), sharedPlatformOf(start, url));
+        const size_t hash = hashOf(start);
+        Slot &slot = slots_[hash & (kSlots - 1)];
+        if (slot.hash != hash || slot.site != start) {
+            slot.hash = hash;
+            slot.site = start.toByteArray();
+            slot.platform = sharedPlatformOf(start, url);
+        }
+        return slot.platform;
     }
 
 private:
-    QHash<QByteArray, QByteArray> known_;
+    // Asked of every row: a hash table of Qt's took a twentieth of a load, most of it hashing the
+    // site with a hash made to withstand chosen keys, and growing. A site's slot is found from a
+    // hash of its bytes, eight at a time; a site that another took the slot of goes to the shared
+    // table again.
+    static size_t hashOf(QByteArrayView site)
+    {
+        constexpr quint64 kMix = 0x9E3779B97F4A7C15ULL;
+        quint64 hash = quint64(site.size()) * kMix;
+        qsizetype at = 0;
+        for (; at + 8 <= site.size(); at += 8) {
+            quint64 word;
+            std::memcpy(&word, site.data() + at, sizeof word);
+            hash = (hash ^ word) * kMix;
+            hash ^= hash >> 29;
+        }
+        quint64 tail = 0;
+        std::memcpy(&tail, site.data() + at, size_t(site.size() - at));
+        hash = (hash ^ tail) * kMix;
+        return size_t(hash ^ hash >> 32);
+    }
+    static constexpr size_t kSlots = 4096;
+    struct Slot
+    {
+        size_t hash = 0;
+        QByteArray site;
+        QByteArray platform;
+    };
+    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
     QByteArray other_;
 };
 

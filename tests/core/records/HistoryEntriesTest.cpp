@@ -198,6 +198,35 @@ TEST_F(HistoryEntriesTest, TextGuardComesOffNamesTitlesAndLabels)
     EXPECT_EQ(entries.at(0).projectTag, QStringLiteral("+"));
 }
 
+// A reader keeps the platforms of the sites it met in room of a fixed size: with far more sites
+// than that room holds, met and met again in between others, each row still shows its own
+// address's platform.
+TEST_F(HistoryEntriesTest, EveryRowsPlatformIsItsOwnAmongThousandsOfSites)
+{
+    constexpr int kSites = 9000;
+    constexpr int kRows = 30000;
+    const char *const branded[] = {"https://www.youtube.com/watch?v=", "https://x.com/u/status/",
+                                   "https://www.nbcnews.com/news/", "wapo-clip-", "https://Clips.Example.org/v/"};
+    QByteArray log = kHeader;
+    QStringList urls;
+    for (int i = 0; i < kRows; ++i) {
+        // Sites in a stride that meets each again only after thousands of others.
+        const QByteArray url = i % 7 == 0 ? QByteArray(branded[(i / 7) % std::size(branded)]) + QByteArray::number(i)
+                                          : "https://site" + QByteArray::number((i * 7919) % kSites)
+                                                + ".example.org/v/" + QByteArray::number(i);
+        urls.prepend(QString::fromUtf8(url));
+        log += "2024-01-01 10:00,u,U,T," + url + ",NA,id" + QByteArray::number(i) + ",f" + QByteArray::number(i)
+            + ".mp4,,\n";
+    }
+    writeLog(log);
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
+    ASSERT_EQ(entries.size(), kRows);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        ASSERT_EQ(entries.text(i, EntryStore::Field::Url), urls.at(i));
+        ASSERT_EQ(entries.text(i, EntryStore::Field::Platform), HistoryEntries::derivePlatform(urls.at(i))) << urls.at(i).toStdString();
+    }
+}
+
 TEST(HistoryPlatform, DerivedFromTheAddress)
 {
     const std::pair<const char *, const char *> cases[] = {
