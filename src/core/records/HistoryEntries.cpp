@@ -4,6 +4,7 @@
 #include "core/base/PlatformDetector.h"
 #include "core/base/PlatformDetectorDetail.h"
 #include "core/base/ResidentMemory.h"
+#include "core/base/WordHash.h"
 #include "core/base/WorkPool.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/CSVLogScan.h"
@@ -159,7 +160,7 @@ public:
             other_ = platformUtf8(url);
             return other_;
         }
-        const size_t hash = hashOf(start);
+        const size_t hash = size_t(WordHash::of(start));
         Slot &slot = slots_[hash & (kSlots - 1)];
         if (slot.hash != hash || slot.site != start) {
             slot.hash = hash;
@@ -172,24 +173,7 @@ public:
 private:
     // Asked of every row: a hash table of Qt's took a twentieth of a load, most of it hashing the
     // site with a hash made to withstand chosen keys, and growing. A site's slot is found from a
-    // hash of its bytes, eight at a time; a site that another took the slot of goes to the shared
-    // table again.
-    static size_t hashOf(QByteArrayView site)
-    {
-        constexpr quint64 kMix = 0x9E3779B97F4A7C15ULL;
-        quint64 hash = quint64(site.size()) * kMix;
-        qsizetype at = 0;
-        for (; at + 8 <= site.size(); at += 8) {
-            quint64 word;
-            std::memcpy(&word, site.data() + at, sizeof word);
-            hash = (hash ^ word) * kMix;
-            hash ^= hash >> 29;
-        }
-        quint64 tail = 0;
-        std::memcpy(&tail, site.data() + at, size_t(site.size() - at));
-        hash = (hash ^ tail) * kMix;
-        return size_t(hash ^ hash >> 32);
-    }
+    // hash of its bytes; a site that another took the slot of goes to the shared table again.
     static constexpr size_t kSlots = 4096;
     struct Slot
     {
@@ -599,9 +583,10 @@ public:
     // The labels of every row read so far, into `labels`.
     void takeLabels(QSet<QString> &labels)
     {
-        for (const QByteArray &label : std::as_const(labels_))
+        for (const QByteArray &label : labelBytes_)
             labels.insert(CSVLogger::detail::decodeField(label));
         labels_.clear();
+        labelBytes_.clear();
     }
 
 private:
@@ -639,8 +624,10 @@ private:
         if (wantLabels_) {
             // The label as the row shows it. Labels repeat: each is decoded once per reader.
             const QByteArrayView label = texts[size_t(Field::ProjectTag)];
-            if (!label.isEmpty() && !labels_.contains(QByteArray::fromRawData(label.data(), label.size())))
-                labels_.insert(label.toByteArray());
+            if (!label.isEmpty() && !labels_.contains(WordHash::Key{label})) {
+                labelBytes_.push_back(label.toByteArray());
+                labels_.insert(WordHash::Key{labelBytes_.back()});
+            }
         }
         texts[size_t(Field::Platform)] = platforms_.platformOf(column(Column::Url));
         part.entries.appendUtf8(ids_.next(), texts, &slabs_);
@@ -667,7 +654,11 @@ private:
     std::array<QByteArray, CSVLogger::columnCount> repaired_;
     Keys keys_;
     Keys names_;
-    QSet<QByteArray> labels_;
+    // Each label met once, by a hash of its bytes: Qt's own hash of every row's label took a
+    // twentieth of a read. The keys view the bytes kept beside, which stay where they are as the
+    // list grows.
+    QSet<WordHash::Key> labels_;
+    std::vector<QByteArray> labelBytes_;
     QByteArray buffer_;
     // The parts' texts, one part's after another's in the same slabs: a fresh allocation for each
     // block touched every small page of it for the first time, which took half of a load.

@@ -2,6 +2,7 @@
 
 #include "core/base/ByteRuns.h"
 #include "core/base/OwnThreads.h"
+#include "core/base/WordHash.h"
 
 #include <QFile>
 #include <QThread>
@@ -55,8 +56,10 @@ std::optional<LoggedFiles::Stamp> LoggedFiles::stampOf(const QString &path)
 
 size_t LoggedFiles::keyOf(QByteArrayView videoId, QByteArrayView storedFilename)
 {
-    // The id and the name hashed apart and then combined: no separator can be confused with text.
-    return qHashMulti(0, videoId, storedFilename);
+    // The name hashed from the id's hash: no separator can be confused with text. Asked of every
+    // row of a read, Qt's hash, made to withstand chosen keys, took a twentieth of it; a key that
+    // collides costs a search of the log, never a wrong answer.
+    return size_t(WordHash::of(storedFilename, WordHash::of(videoId)));
 }
 
 size_t LoggedFiles::keyOf(QStringView videoId, QStringView storedFilename)

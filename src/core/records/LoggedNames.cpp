@@ -2,6 +2,7 @@
 
 #include "core/base/ByteRuns.h"
 #include "core/base/Utf8Text.h"
+#include "core/base/WordHash.h"
 
 #include <QVarLengthArray>
 
@@ -36,7 +37,9 @@ QByteArrayView withoutApostrophes(QByteArrayView name, QVarLengthArray<char, 256
 
 quint64 LoggedNames::hashOf(QByteArrayView utf8)
 {
-    return quint64(qHash(utf8, size_t(0x51ed270b27a3c5d9ULL)));
+    // Asked of every row of a read: Qt's hash, made to withstand chosen keys, cost more than the
+    // fold it keys.
+    return WordHash::of(utf8, 0x51ed270b27a3c5d9ULL);
 }
 
 void LoggedNames::add(const QString &filename)
