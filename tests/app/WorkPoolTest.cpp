@@ -115,8 +115,11 @@ TEST(WorkPool, WorkRunsBehindTheMainThread)
         [&] { WorkPool::run([&] { see(0); }); },
         [&] { WorkPool::run(see, 0); },
         [&] { WorkPool::start([&] { see(0); }); },
+        [&] { WorkPool::then(QtFuture::makeReadyFuture(0), see); },
     };
     for (const auto &handOver : ways) {
+        // The pool's threads end once it is waited for: each way meets threads not lowered yet.
+        ASSERT_TRUE(WorkPool::waitForDone());
         seen = -100;
         handOver();
         ran.acquire();

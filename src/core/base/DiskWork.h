@@ -16,10 +16,7 @@ namespace DiskWork {
 template <typename Work>
 auto run(Work work)
 {
-    return QtConcurrent::run(WorkPool::forDisk(), [work = std::move(work)]() mutable {
-        ThreadPriority::lowerThisThread(ThreadPriority::Lowering::Behind);
-        return work();
-    });
+    return QtConcurrent::run(WorkPool::forDisk(), WorkPool::behind(std::move(work), ThreadPriority::Lowering::Behind));
 }
 
 } // namespace DiskWork

@@ -51,11 +51,7 @@ bool waitForDone(int msecs)
 void start(std::function<void()> work, int priority)
 {
     instance()->start(
-        [work = std::move(work)] {
-            lowerThisThread();
-            work();
-        },
-        priority);
+        behind(std::move(work)), priority);
 }
 
 } // namespace WorkPool

@@ -5,6 +5,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 class QThreadPool;
@@ -31,21 +32,13 @@ QThreadPool *forDisk();
 // Waits up to `msecs` (-1: for ever) for every task of both pools; true when none is left.
 bool waitForDone(int msecs = -1);
 
-// Lowers the calling thread of the pool behind the GUI thread (ThreadPriority::Lowering::Background),
-// once. Every task handed to the pool starts with it: run and start call it, and a continuation
-// given the pool (QFuture::then) calls it first.
-inline void lowerThisThread()
-{
-    ThreadPriority::lowerThisThread(ThreadPriority::Lowering::Background);
-}
-
-// `function`, called on the pool as QtConcurrent::run(instance(), ...) calls it, behind the GUI
-// thread.
+// `function`, called as QtConcurrent::run calls it, lowering the thread that calls it first
+// (ThreadPriority, once a thread): every task handed to the pool starts so, behind the GUI thread.
 template <typename Function>
-auto behind(Function function)
+auto behind(Function function, ThreadPriority::Lowering lowering = ThreadPriority::Lowering::Background)
 {
-    return [function = std::move(function)](auto &&...args) mutable -> decltype(auto) {
-        lowerThisThread();
+    return [function = std::move(function), lowering](auto &&...args) mutable -> decltype(auto) {
+        ThreadPriority::lowerThisThread(lowering);
         return std::invoke(function, std::forward<decltype(args)>(args)...);
     };
 }
@@ -55,6 +48,19 @@ template <typename Function, typename... Args>
 auto run(Function &&function, Args &&...args)
 {
     return QtConcurrent::run(instance(), behind(std::forward<Function>(function)), std::forward<Args>(args)...);
+}
+
+// future.then(instance(), function), behind the GUI thread. `function` takes the result: QFuture
+// tells what a continuation takes from its parameter's type, which a lowering wrapper of any
+// arguments (behind) would hide.
+template <typename T, typename Function>
+auto then(QFuture<T> future, Function function)
+{
+    static_assert(!std::is_void_v<T>, "a continuation on the pool takes its parent's result");
+    return future.then(instance(), [function = std::move(function)](T result) mutable {
+        ThreadPriority::lowerThisThread(ThreadPriority::Lowering::Background);
+        return std::invoke(function, std::move(result));
+    });
 }
 
 // instance()->start(work, priority), behind the GUI thread.

@@ -17,9 +17,9 @@ LibraryWatcher::LibraryWatcher(Library &library, QObject *parent)
     , m_library(library)
     , m_dumpLimitMs(MetadataDump::timeLimit.count())
 {
-    // One scan at a time, in the order asked for, behind whatever the user is doing.
+    // One scan at a time, in the order asked for, behind whatever the user is doing: each scan
+    // lowers its thread itself (a low priority asked of Qt changes nothing here).
     m_worker.setMaxThreadCount(1);
-    m_worker.setThreadPriority(QThread::LowPriority);
     connect(&library, &Library::logChanged, this, &LibraryWatcher::requestMergedScan);
     connect(&library, &Library::folderChanged, this, [this] {
         if (!watchedDir().isEmpty())

@@ -48,17 +48,17 @@ QFuture<bool> writeID3Tags(DownloadLog &log, const MusicTagInfo &tags, const QSt
 
     const QString original = info.absoluteFilePath();
     const QString temporary = MusicTagWriter::temporaryPathFor(original);
-    return MediaProcessorRun::succeeded(MusicTagWriter::arguments(tags, original, temporary), MusicTagWriter::timeLimit)
-        .then([original, temporary](bool written) {
-            if (written)
-                return FileReplacement::replaceFile(temporary, original);
-            QFile::remove(temporary);
-            return false;
-        })
-        .then(WorkPool::instance(), [log = &log, original](bool replaced) {
-            WorkPool::lowerThisThread();
-            if (replaced)
-                RewrittenFile::recordChecksum(*log, original);
-            return replaced;
-        });
+    QFuture<bool> replacing =
+        MediaProcessorRun::succeeded(MusicTagWriter::arguments(tags, original, temporary), MusicTagWriter::timeLimit)
+            .then([original, temporary](bool written) {
+                if (written)
+                    return FileReplacement::replaceFile(temporary, original);
+                QFile::remove(temporary);
+                return false;
+            });
+    return WorkPool::then(std::move(replacing), [log = &log, original](bool replaced) {
+        if (replaced)
+            RewrittenFile::recordChecksum(*log, original);
+        return replaced;
+    });
 }

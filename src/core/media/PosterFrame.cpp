@@ -51,14 +51,13 @@ QFuture<QByteArray> grab(const QString &path, const Frame &frame)
         return QtFuture::makeReadyFuture(QByteArray());
 
     const QString output = folder->filePath(QStringLiteral("poster.png"));
-    return MediaProcessorRun::succeeded(arguments(info.absoluteFilePath(), output, frame), timeLimit)
-        .then(WorkPool::instance(), [folder, output](bool made) {
-            WorkPool::lowerThisThread();
-            QFile file(output);
-            if (!made || !file.open(QIODevice::ReadOnly))
-                return QByteArray();
-            return file.readAll();
-        });
+    return WorkPool::then(MediaProcessorRun::succeeded(arguments(info.absoluteFilePath(), output, frame), timeLimit),
+                          [folder, output](bool made) {
+                              QFile file(output);
+                              if (!made || !file.open(QIODevice::ReadOnly))
+                                  return QByteArray();
+                              return file.readAll();
+                          });
 }
 
 } // namespace PosterFrame

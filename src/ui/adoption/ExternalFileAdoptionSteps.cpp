@@ -344,19 +344,17 @@ void runTagCheck(ExternalFileAdoptionPresenter &presenter, const Options &option
             return;
         }
         const QString filename = self->filename();
-        MetadataTagger::readEmbeddedSourceURL(self->filePath())
-            .then(WorkPool::instance(),
-                  [logPath, filename, store](const std::optional<MetadataTagger::EmbeddedSourceURL> &embedded)
-                      -> std::optional<KnownFileCheck::Recognition> {
-                      WorkPool::lowerThisThread();
-                      if (!embedded)
-                          return std::nullopt;
-                      const auto storeTitle = [store](const QString &id) {
-                          const std::optional<OriginalSource> entry = store->lookup(id, QString());
-                          return entry ? entry->displayLine() : QString();
-                      };
-                      return TagCheck::recognise(*embedded, KnownFileCheck::readLogText(logPath), filename, storeTitle);
-                  })
+        WorkPool::then(MetadataTagger::readEmbeddedSourceURL(self->filePath()),
+                       [logPath, filename, store](const std::optional<MetadataTagger::EmbeddedSourceURL> &embedded)
+                           -> std::optional<KnownFileCheck::Recognition> {
+                           if (!embedded)
+                               return std::nullopt;
+                           const auto storeTitle = [store](const QString &id) {
+                               const std::optional<OriginalSource> entry = store->lookup(id, QString());
+                               return entry ? entry->displayLine() : QString();
+                           };
+                           return TagCheck::recognise(*embedded, KnownFileCheck::readLogText(logPath), filename, storeTitle);
+                       })
             .then(QCoreApplication::instance(), [self, done](const std::optional<KnownFileCheck::Recognition> &found) {
                 if (!self)
                     return;

@@ -32,8 +32,7 @@ PreviewPresenter::Loaders PreviewPresenter::defaultLoaders()
     return {
         [](const QString &path) { return WorkPool::run(readStill, path); },
         [](const QString &path) {
-            return PosterFrame::grab(path).then(WorkPool::instance(), [](const QByteArray &png) {
-                WorkPool::lowerThisThread();
+            return WorkPool::then(PosterFrame::grab(path), [](const QByteArray &png) {
                 return png.isEmpty() ? QImage() : QImage::fromData(png, "PNG");
             });
         },
