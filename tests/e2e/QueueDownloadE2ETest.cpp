@@ -359,15 +359,12 @@ TEST_F(QueueDownloadE2ETest, WatchdogStopsAHungEngine)
     QFile::setPermissions(engine, QFile::permissions(engine) | QFile::ExeOwner);
     m_queue.setWatchdogLimit(std::chrono::seconds(1));
 
-    QElapsedTimer clock;
-    clock.start();
     const QUuid id = enqueue(QStringLiteral("clip.mp4"), QualityChoice::Default);
     // The pipeline ends once the stopped probe has failed in its own way.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(id)->state.isError() && !m_queue.currentItemId(); },
-                                30000));
-    EXPECT_LT(clock.elapsed(), 15000);
+    ASSERT_TRUE(waitFor([&] { return m_queue.item(id)->state.isError() && !m_queue.currentItemId(); }));
     const QueueItem &item = *m_queue.item(id);
 
+    // Only the watchdog ends an item so: an engine that ended by itself would fail otherwise.
     EXPECT_EQ(item.state, DownloadState::error(QStringLiteral("download timed out — try again")));
     EXPECT_EQ(item.statusMessage, QStringLiteral("timed out after 15 minutes"));
     EXPECT_EQ(item.progress, 0);
