@@ -9,7 +9,6 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -248,22 +247,18 @@ TEST_F(AdvancedPaneTest, CopyPutsExactlyTheCommandAndCopiedEndsAfterTheFirstClic
     fakeFFmpeg(systemPath("/usr/bin/ffmpeg"), {QStringLiteral("libx264")});
     AdvancedPanePresenter &model = shownPane();
     settle(model);
-    constexpr int periodMs = 3000;
-    model.setCopiedDuration(std::chrono::milliseconds(periodMs));
+    model.setCopiedDuration(std::chrono::seconds(1));
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier contents"));
 
-    QElapsedTimer clock;
-    clock.start();
     QTest::mouseClick(copyButton("updateRow"), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("sudo apt install --only-upgrade ffmpeg"));
     EXPECT_EQ(copyButton("updateRow")->text(), QStringLiteral("copied!"));
-    // The second click comes halfway through the first one's period.
-    ASSERT_TRUE(waitFor([&] { return clock.elapsed() >= periodMs / 2; }));
-    const qint64 secondAt = clock.elapsed();
+    // A second click within the first one's period, with a period of its own that outlasts the
+    // wait: only the first click's period can turn the button back.
+    model.setCopiedDuration(std::chrono::hours(1));
     QTest::mouseClick(copyButton("updateRow"), Qt::LeftButton);
+    EXPECT_EQ(copyButton("updateRow")->text(), QStringLiteral("copied!"));
     EXPECT_TRUE(waitFor([&model] { return !model.updateCopied(); }));
-    // The second click's own period cannot have run out yet.
-    EXPECT_LT(clock.elapsed(), secondAt + periodMs);
     EXPECT_EQ(copyButton("updateRow")->text(), QStringLiteral("copy"));
 
     model.copyCommand(QString::fromLatin1(ToolStatus::installCommand), true);
