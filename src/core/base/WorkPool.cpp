@@ -50,8 +50,7 @@ bool waitForDone(int msecs)
 
 void start(std::function<void()> work, int priority)
 {
-    instance()->start(
-        behind(std::move(work)), priority);
+    instance()->start(behind(std::move(work)), priority);
 }
 
 } // namespace WorkPool

@@ -57,9 +57,8 @@ template <typename T, typename Function>
 auto then(QFuture<T> future, Function function)
 {
     static_assert(!std::is_void_v<T>, "a continuation on the pool takes its parent's result");
-    return future.then(instance(), [function = std::move(function)](T result) mutable {
-        ThreadPriority::lowerThisThread(ThreadPriority::Lowering::Background);
-        return std::invoke(function, std::move(result));
+    return future.then(instance(), [lowered = behind(std::move(function))](T result) mutable {
+        return lowered(std::move(result));
     });
 }
 
