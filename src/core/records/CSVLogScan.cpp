@@ -25,6 +25,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__)
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -102,38 +103,48 @@ struct Utf8Judgement
     __m128i error = _mm_setzero_si128();
 };
 
+// What a pair of a byte and the next one may get wrong, and the tables that find it: each byte
+// is judged by look-ups of the high nibble of the byte before it, that byte's low nibble and its
+// own high nibble (see isValidUtf8Shuffled).
+namespace utf8pairs {
+constexpr char tooShort = 1 << 0;   // a lead byte followed by ASCII or another lead byte
+constexpr char tooLong = 1 << 1;    // ASCII followed by a continuation byte
+constexpr char overlong3 = 1 << 2;  // E0 followed by 80-9F
+constexpr char tooLarge = 1 << 3;   // F4 followed by 90-BF, or a lead byte above F4
+constexpr char surrogate = 1 << 4;  // ED followed by A0-BF
+constexpr char overlong2 = 1 << 5;  // C0 or C1
+constexpr char tooLarge1000 = 1 << 6; // a lead byte above F4 followed by 80-8F
+constexpr char overlong4 = 1 << 6;  // F0 followed by 80-8F
+constexpr char twoConts = char(1 << 7); // two continuation bytes (right only after a lead)
+constexpr char carry = tooShort | tooLong | twoConts;
+alignas(16) constexpr char firstHigh[16] = {
+    tooLong, tooLong, tooLong, tooLong, tooLong, tooLong, tooLong, tooLong,
+    twoConts, twoConts, twoConts, twoConts,
+    tooShort | overlong2, tooShort, tooShort | overlong3 | surrogate,
+    tooShort | tooLarge | tooLarge1000 | overlong4};
+alignas(16) constexpr char firstLow[16] = {
+    carry | overlong3 | overlong2 | overlong4, carry | overlong2, carry, carry,
+    carry | tooLarge, carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000,
+    carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000,
+    carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000,
+    carry | tooLarge | tooLarge1000 | surrogate, carry | tooLarge | tooLarge1000,
+    carry | tooLarge | tooLarge1000};
+alignas(16) constexpr char secondHigh[16] = {
+    tooShort, tooShort, tooShort, tooShort, tooShort, tooShort, tooShort, tooShort,
+    tooLong | overlong2 | twoConts | overlong3 | tooLarge1000 | overlong4,
+    tooLong | overlong2 | twoConts | overlong3 | tooLarge,
+    tooLong | overlong2 | twoConts | surrogate | tooLarge,
+    tooLong | overlong2 | twoConts | surrogate | tooLarge,
+    tooShort, tooShort, tooShort, tooShort};
+} // namespace utf8pairs
+
 // Judges the next sixteen bytes, `input`, of a text (see isValidUtf8Shuffled).
 __attribute__((target("ssse3"))) void judgeUtf8(Utf8Judgement &state, __m128i input)
 {
-    constexpr char tooShort = 1 << 0;   // a lead byte followed by ASCII or another lead byte
-    constexpr char tooLong = 1 << 1;    // ASCII followed by a continuation byte
-    constexpr char overlong3 = 1 << 2;  // E0 followed by 80-9F
-    constexpr char tooLarge = 1 << 3;   // F4 followed by 90-BF, or a lead byte above F4
-    constexpr char surrogate = 1 << 4;  // ED followed by A0-BF
-    constexpr char overlong2 = 1 << 5;  // C0 or C1
-    constexpr char tooLarge1000 = 1 << 6; // a lead byte above F4 followed by 80-8F
-    constexpr char overlong4 = 1 << 6;  // F0 followed by 80-8F
-    constexpr char twoConts = char(1 << 7); // two continuation bytes (right only after a lead)
-    constexpr char carry = tooShort | tooLong | twoConts;
-    const __m128i firstHigh = _mm_setr_epi8(
-        tooLong, tooLong, tooLong, tooLong, tooLong, tooLong, tooLong, tooLong,
-        twoConts, twoConts, twoConts, twoConts,
-        tooShort | overlong2, tooShort, tooShort | overlong3 | surrogate,
-        tooShort | tooLarge | tooLarge1000 | overlong4);
-    const __m128i firstLow = _mm_setr_epi8(
-        carry | overlong3 | overlong2 | overlong4, carry | overlong2, carry, carry,
-        carry | tooLarge, carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000,
-        carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000,
-        carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000,
-        carry | tooLarge | tooLarge1000 | surrogate, carry | tooLarge | tooLarge1000,
-        carry | tooLarge | tooLarge1000);
-    const __m128i secondHigh = _mm_setr_epi8(
-        tooShort, tooShort, tooShort, tooShort, tooShort, tooShort, tooShort, tooShort,
-        tooLong | overlong2 | twoConts | overlong3 | tooLarge1000 | overlong4,
-        tooLong | overlong2 | twoConts | overlong3 | tooLarge,
-        tooLong | overlong2 | twoConts | surrogate | tooLarge,
-        tooLong | overlong2 | twoConts | surrogate | tooLarge,
-        tooShort, tooShort, tooShort, tooShort);
+    const auto table = [](const char (&bytes)[16]) { return _mm_load_si128(reinterpret_cast<const __m128i *>(bytes)); };
+    const __m128i firstHigh = table(utf8pairs::firstHigh);
+    const __m128i firstLow = table(utf8pairs::firstLow);
+    const __m128i secondHigh = table(utf8pairs::secondHigh);
     const __m128i nibble = _mm_set1_epi8(0x0F);
     const __m128i prev1 = _mm_alignr_epi8(input, state.previous, 15);
     const __m128i special = _mm_and_si128(
@@ -175,11 +186,66 @@ __attribute__((target("ssse3"))) bool isValidUtf8Shuffled(QByteArrayView text)
     judgeUtf8(state, _mm_setzero_si128());
     return _mm_movemask_epi8(_mm_cmpeq_epi8(state.error, _mm_setzero_si128())) == 0xFFFF;
 }
+
+// isValidUtf8Shuffled thirty-two bytes at a time, where the processor can: the same tables in
+// both halves of a register, the bytes before each half taken across the halves.
+struct WideUtf8Judgement
+{
+    __m256i previous;
+    __m256i error;
+};
+
+__attribute__((target("avx2"))) void judgeUtf8(WideUtf8Judgement &state, __m256i input)
+{
+    const __m256i firstHigh =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(utf8pairs::firstHigh)));
+    const __m256i firstLow =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(utf8pairs::firstLow)));
+    const __m256i secondHigh =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(utf8pairs::secondHigh)));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    // The previous input's last half, then this input's first: what comes before each half.
+    const __m256i before = _mm256_permute2x128_si256(state.previous, input, 0x21);
+    const __m256i prev1 = _mm256_alignr_epi8(input, before, 15);
+    const __m256i special = _mm256_and_si256(
+        _mm256_and_si256(_mm256_shuffle_epi8(firstHigh, _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble)),
+                         _mm256_shuffle_epi8(firstLow, _mm256_and_si256(prev1, nibble))),
+        _mm256_shuffle_epi8(secondHigh, _mm256_and_si256(_mm256_srli_epi16(input, 4), nibble)));
+    const __m256i prev2 = _mm256_alignr_epi8(input, before, 14);
+    const __m256i prev3 = _mm256_alignr_epi8(input, before, 13);
+    const __m256i mustContinue = _mm256_and_si256(
+        _mm256_or_si256(_mm256_subs_epu8(prev2, _mm256_set1_epi8(char(0xE0 - 0x80))),
+                        _mm256_subs_epu8(prev3, _mm256_set1_epi8(char(0xF0 - 0x80)))),
+        _mm256_set1_epi8(char(0x80)));
+    state.error = _mm256_or_si256(state.error, _mm256_xor_si256(mustContinue, special));
+    state.previous = input;
+}
+
+__attribute__((target("avx2"))) bool isValidUtf8Wide(QByteArrayView text)
+{
+    WideUtf8Judgement state{_mm256_setzero_si256(), _mm256_setzero_si256()};
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    for (; end - p >= 32; p += 32) {
+        const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+        if (_mm256_movemask_epi8(_mm256_or_si256(input, state.previous)) == 0)
+            continue;
+        judgeUtf8(state, input);
+    }
+    std::array<char, 32> tail{};
+    std::memcpy(tail.data(), p, size_t(end - p));
+    judgeUtf8(state, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(tail.data())));
+    judgeUtf8(state, _mm256_setzero_si256());
+    return _mm256_testz_si256(state.error, state.error) != 0;
+}
 #endif
 
 bool isValidUtf8(QByteArrayView text)
 {
 #if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        return isValidUtf8Wide(text);
     static const bool shuffles = __builtin_cpu_supports("ssse3");
     if (shuffles)
         return isValidUtf8Shuffled(text);

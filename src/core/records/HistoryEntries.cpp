@@ -341,6 +341,8 @@ public:
                 return qsizetype(at);
         }
     }
+    // Asks the processor for the first slot find will look at for `hash`, ahead of that find.
+    void prefetch(size_t hash) const { __builtin_prefetch(&slots_[tagOf(hash) & mask_]); }
     bool holds(qsizetype slot) const { return slots_[size_t(slot)].held != kEmpty; }
     qsizetype row(qsizetype slot) const { return qsizetype(slots_[size_t(slot)].held - 1); }
     void setRow(qsizetype slot, qsizetype row) { slots_[size_t(slot)].held = quint32(row + 1); }
@@ -444,7 +446,14 @@ public:
         const qsizetype from = entries_.size();
         entries_.prependTaking(std::move(part));
         dropped_.resize(size_t(entries_.size()), false);
+        // A name's slot lies anywhere in a table of megabytes: each find waited for memory, which
+        // was most of the fold's time, until the slots of the names a few rows on were asked for.
+        constexpr qsizetype kAhead = 8;
+        for (qsizetype i = from; i < std::min(from + kAhead, entries_.size()); ++i)
+            holders_.prefetch(nameHashes[size_t(i - from)]);
         for (qsizetype i = from; i < entries_.size(); ++i) {
+            if (i + kAhead < entries_.size())
+                holders_.prefetch(nameHashes[size_t(i + kAhead - from)]);
             const QByteArrayView filename = entries_.physicalUtf8(i, Field::Filename);
             if (filename.isEmpty())
                 continue;

@@ -162,7 +162,15 @@ const LogFieldSplitter::Fields &LogFieldSplitter::split(QByteArrayView line)
     size_t batched = 0;
     qsizetype i = 0;
     for (;;) {
-        Field field;
+        if (batched == batch.size()) {
+            m_fields.append(batch.data(), qsizetype(batched));
+            batched = 0;
+        }
+        // Written where it is kept: a field made beside and copied there was stored in two halves
+        // and read back whole, which the processor cannot forward, and that stall took half of a
+        // row's split.
+        Field &field = batch[batched++];
+        field = Field();
         // Nearly every field is a run without quotes, or one whole quoted run without a quote
         // inside: either is the bytes between its delimiters, as the full reading gives them.
         qsizetype end = -1;
@@ -184,11 +192,6 @@ const LogFieldSplitter::Fields &LogFieldSplitter::split(QByteArrayView line)
         }
         if (end < 0)
             end = splitField(p, i, n, field);
-        if (batched == batch.size()) {
-            m_fields.append(batch.data(), qsizetype(batched));
-            batched = 0;
-        }
-        batch[batched++] = field;
         if (end == n)
             break;
         i = end + 1; // past the comma

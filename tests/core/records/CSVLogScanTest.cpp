@@ -486,8 +486,9 @@ TEST_F(CSVLogScanTest, EveryEntryOfALoadHasItsOwnRandomId)
     EXPECT_EQ(ids.size(), 3000);
 }
 
-// Lines are checked for UTF-8 sixteen bytes at a time: every sequence, right or wrong, gets the
-// verdict of Qt's decoder wherever it falls among those sixteen, cut short at a line's end too.
+// Lines are checked for UTF-8 sixteen or thirty-two bytes at a time: every sequence, right or
+// wrong, gets the verdict of Qt's decoder wherever it falls among those bytes, across the two
+// halves of thirty-two and across two such runs, cut short at a line's end too.
 TEST_F(CSVLogScanTest, EverySequenceGetsTheDecodersVerdictWhereverItFalls)
 {
     const QByteArray sequences[] = {
@@ -499,7 +500,7 @@ TEST_F(CSVLogScanTest, EverySequenceGetsTheDecodersVerdictWhereverItFalls)
         "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF8\x88\x80\x80\x80", "\x80",
         "\xBF", "\xFE", "\xFF", "\xC3\xA9\xA9", "\xE2\x82\xAC\x80", "\xE2\x28\xA1", "\xF0\x9F\x8C\x41"};
     for (const QByteArray &sequence : sequences) {
-        for (int at = 0; at < 20; ++at) {
+        for (int at = 0; at < 40; ++at) {
             for (const QByteArray &after : {QByteArray(",tail,x\n"), QByteArray("\n")}) {
                 const QByteArray log = QByteArray(kHeader) + QByteArray(at, 'a') + sequence + after;
                 QStringDecoder decoder(QStringDecoder::Utf8);
