@@ -560,6 +560,14 @@ public:
         : wantLogged_(wantLogged), wantLabels_(wantLabels), wantNames_(wantNames),
           slabs_(qsizetype(bytes))
     {
+        // Room for the hashes of about as many rows as the bytes hold, made once: grown by
+        // doubling, each step took fresh memory and copied what it held, a sixth of the read's
+        // faults. Room never written is never backed.
+        const size_t rows = size_t(std::max<qint64>(bytes, 0) / kRowBytesAtLeast) + 1;
+        if (wantLogged_)
+            keys_.reserve(rows);
+        if (wantNames_)
+            names_.reserve(rows * 2);
     }
 
     // The lines that start in [begin, end) of `file` (end < 0: to its end). With `headerPossible`,
@@ -653,6 +661,8 @@ private:
         }
     }
 
+    // A row of the log is longer than this nearly always: room for one hash per so many bytes.
+    static constexpr qint64 kRowBytesAtLeast = 128;
     bool wantLogged_;
     bool wantLabels_;
     bool wantNames_;
