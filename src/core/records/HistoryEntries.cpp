@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtConcurrentRun>
 
@@ -722,27 +723,62 @@ std::vector<Hash> joined(std::vector<Keys> &parts)
     return all;
 }
 
-// Hands what `readers` (pointers to them, or optional ones) gathered beside the entries to
-// `logged`, `labels` and `names` (any may be null).
-template <typename Readers>
-void takeGathered(Readers &&readers, LoggedFiles *logged, QSet<QString> *labels, LoggedNames *names)
+// The hashes that readers gathered beside the entries, taken from them: one table of each kind
+// per reader.
+struct GatheredHashes
 {
-    std::vector<Keys> keys;
-    std::vector<Keys> nameHashes;
+    std::vector<Keys> keys;  // of the logged files
+    std::vector<Keys> names; // of the file names
+};
+
+// Takes the hashes from `readers` (pointers to them, or optional ones) that `wantKeys` and
+// `wantNames` ask for.
+template <typename Readers>
+GatheredHashes takeHashes(Readers &&readers, bool wantKeys, bool wantNames)
+{
+    GatheredHashes hashes;
     for (auto &reader : readers) {
         if (!reader)
             continue;
-        if (logged)
-            keys.push_back(reader->takeKeys());
-        if (names)
-            nameHashes.push_back(reader->takeNames());
-        if (labels)
-            reader->takeLabels(*labels);
+        if (wantKeys)
+            hashes.keys.push_back(reader->takeKeys());
+        if (wantNames)
+            hashes.names.push_back(reader->takeNames());
     }
+    return hashes;
+}
+
+template <typename Readers>
+void takeLabels(Readers &&readers, QSet<QString> &labels)
+{
+    for (auto &reader : readers) {
+        if (reader)
+            reader->takeLabels(labels);
+    }
+}
+
+void makeLogged(std::vector<Keys> &keys, LoggedFiles &logged)
+{
+    logged.addKeys(joined<size_t>(keys));
+}
+
+void makeNames(std::vector<Keys> &hashes, LoggedNames &names)
+{
+    names = LoggedNames::ofHashes(joined<quint64>(hashes));
+}
+
+// Hands what `readers` gathered beside the entries to `logged`, `labels` and `names` (any may be
+// null), on this thread.
+template <typename Readers>
+void takeGathered(Readers &&readers, LoggedFiles *logged, QSet<QString> *labels, LoggedNames *names)
+{
+    GatheredHashes hashes = takeHashes(readers, logged != nullptr, names != nullptr);
+    if (labels)
+        takeLabels(readers, *labels);
     if (logged)
-        logged->addKeys(joined<size_t>(keys));
+        makeLogged(hashes.keys, *logged);
     if (names)
-        *names = LoggedNames::ofHashes(joined<quint64>(nameHashes));
+        makeNames(hashes.names, *names);
 }
 
 // The log from `from` on (a row's start) part after part on this thread, each folded before the
@@ -813,14 +849,26 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
         kPartsAhead);
     if (!whole)
         return std::nullopt;
-    // The logged files' keys are sorted while the fold ends (the rows it drops leave their blocks):
-    // one after the other they were the read's last tenth, on this thread alone. A read that
-    // gathers nothing beside the entries starts no task: in a new process it started a worker.
-    QFuture<void> gathered;
-    if (logged || labels || names)
-        gathered = WorkPool::run([&readers, logged, labels, names] { takeGathered(readers, logged, labels, names); });
+    // The logged files' table and the names' are made while the fold ends (the rows it drops
+    // leave their blocks), each on a thread of its own, and the labels on this one after the fold:
+    // one after the other on one thread they were a sixth of a library's read, all after its last
+    // part. A read that gathers nothing beside the entries starts no task: in a new process it
+    // started a worker.
+    GatheredHashes hashes = takeHashes(readers, logged != nullptr, names != nullptr);
+    QFuture<void> loggedMade;
+    QFuture<void> namesMade;
+    // Nothing the tasks use goes before they end, also when the fold throws.
+    const auto waitForTables = qScopeGuard([&] {
+        loggedMade.waitForFinished();
+        namesMade.waitForFinished();
+    });
+    if (logged)
+        loggedMade = WorkPool::run([&hashes, logged] { makeLogged(hashes.keys, *logged); });
+    if (names)
+        namesMade = WorkPool::run([&hashes, names] { makeNames(hashes.names, *names); });
     EntryStore entries = assembly->take();
-    gathered.waitForFinished();
+    if (labels)
+        takeLabels(readers, *labels);
     return entries;
 }
 
