@@ -129,16 +129,6 @@ struct LineScratch
     LoggedIndex::Fields fields;
 };
 
-// `text` trimmed as CSVLogger::trimmedUtf8 trims it; at once when its ends are ASCII that is
-// neither blank nor a quote, as most lines and values are.
-QByteArrayView trimmed(QByteArrayView text, bool quotesToo = false)
-{
-    const auto stays = [quotesToo](char c) { return uchar(c) > ' ' && uchar(c) < 0x80 && !(quotesToo && c == '"'); };
-    if (!text.isEmpty() && stays(text.front()) && stays(text.back()))
-        return text;
-    return CSVLogger::trimmedUtf8(text, quotesToo);
-}
-
 // A field's value as the log's reader gives it: the quotes that toggle the quoted state dropped
 // and a doubled quote inside quotes kept as one, then trimmed of blanks and of quotes.
 QByteArrayView valueOf(QByteArrayView raw, LogFieldSplitter &splitter)
@@ -153,7 +143,7 @@ QByteArrayView valueOf(QByteArrayView raw, LogFieldSplitter &splitter)
         else
             raw = splitter.split(raw).first().bytes; // no comma outside quotes: one field
     }
-    return trimmed(raw, true);
+    return CSVLogger::trimmedUtf8(raw, true);
 }
 
 // The values of a column and, in a row that `columns` takes for an older version's split row, of
@@ -180,7 +170,7 @@ void candidates(LineScratch &scratch, const LogColumns &columns, qsizetype colum
 void handLine(QByteArrayView line, const LogColumns &columns, LineScratch &scratch,
               const std::function<void(const LoggedIndex::Fields &)> &use)
 {
-    line = trimmed(line);
+    line = CSVLogger::trimmedUtf8(line);
     if (line.isEmpty())
         return;
     scratch.bounds.find(line);

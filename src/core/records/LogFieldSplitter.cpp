@@ -69,7 +69,7 @@ qsizetype nextQuote(const char *p, qsizetype i, qsizetype n)
 
 } // namespace
 
-QByteArrayView trimmedUtf8(QByteArrayView text, bool quotesToo)
+QByteArrayView detail::trimmedUtf8Ends(QByteArrayView text, bool quotesToo)
 {
     const auto trims = [quotesToo](uchar c) { return isAsciiSpace(c) || (quotesToo && c == '"'); };
     const auto *begin = reinterpret_cast<const uchar *>(text.data());

@@ -37,8 +37,21 @@ private:
     std::vector<char> m_scratch; // the text of fields that hold doubled or inner quotes
 };
 
+namespace detail {
+// trimmedUtf8 of a text that starts or ends with a byte that may go.
+QByteArrayView trimmedUtf8Ends(QByteArrayView text, bool quotesToo);
+} // namespace detail
+
 // QString::trimmed on valid UTF-8: white space as QChar::isSpace knows it, beyond ASCII too; with
 // `quotesToo`, quotes as well, at either end and between the white space.
-QByteArrayView trimmedUtf8(QByteArrayView text, bool quotesToo = false);
+inline QByteArrayView trimmedUtf8(QByteArrayView text, bool quotesToo = false)
+{
+    // Asked of every line and several fields of it: nearly all start and end with a character
+    // that stays, ASCII above the space, and a call to look closer took a tenth of a read.
+    const auto stays = [quotesToo](char c) { return uchar(c) > ' ' && uchar(c) < 0x80 && !(quotesToo && c == '"'); };
+    if (text.isEmpty() || (stays(text.front()) && stays(text.back())))
+        return text;
+    return detail::trimmedUtf8Ends(text, quotesToo);
+}
 
 } // namespace CSVLogger

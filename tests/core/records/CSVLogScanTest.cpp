@@ -6,6 +6,7 @@
 #include "core/records/CSVLogScan.h"
 #include "core/records/HistoryEntries.h"
 #include "core/records/LogColumns.h"
+#include "core/records/LogFieldSplitter.h"
 #include "core/timeline/LogIndex.h"
 
 #include <QMap>
@@ -241,6 +242,37 @@ TEST(CSVLogScan, SplitsBytesLikeParseRow)
             reader.parse(QByteArrayView(line), fields);
             EXPECT_EQ(fields, CSVLogger::parseRow(lineText(line)).fields()) << line;
         }
+    }
+}
+
+// The byte form of trim gives what QString's trim gives (and, with quotes, what trimming quotes
+// and white space by turns gives): at either end ASCII that stays, blank, a quote, and white
+// space beyond ASCII.
+TEST(CSVLogScan, TrimsBytesLikeTheText)
+{
+    const char *const texts[] = {
+        "", "a", " ", "\"", "abc", " abc", "abc ", "\tabc\r\n", "\x0B" "a b" "\x0C", "\x7F" "a" "\x7F",
+        "\"abc\"", " \"abc\" ", "\" \"abc", "a\"", "\xC2\xA0" "pad" "\xC2\xA0", "caf\xC3\xA9",
+        "\xC3\xA9t\xC3\xA9", "\xE3\x80\x80" "\xE5\x8C\x97" "\xE3\x80\x80", "\xE2\x80\xA8" "x" "\xE2\x80\x83",
+        "\xF0\x9F\x8C\x8A", "\"\xC2\xA0\"x\" ",
+    };
+    const auto bothTrimmed = [](QString text) {
+        for (;;) {
+            const QString before = text;
+            text = text.trimmed();
+            while (text.startsWith(u'"'))
+                text.remove(0, 1);
+            while (text.endsWith(u'"'))
+                text.chop(1);
+            if (text == before)
+                return text;
+        }
+    };
+    for (const char *text : texts) {
+        const QString decoded = QString::fromUtf8(text);
+        EXPECT_EQ(QString::fromUtf8(CSVLogger::trimmedUtf8(QByteArrayView(text))), decoded.trimmed()) << text;
+        EXPECT_EQ(QString::fromUtf8(CSVLogger::trimmedUtf8(QByteArrayView(text), true)), bothTrimmed(decoded))
+            << text;
     }
 }
 
