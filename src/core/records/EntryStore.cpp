@@ -316,20 +316,32 @@ void EntryStore::addRow(Block &block, const QUuid &id, const std::array<QByteArr
 {
     Row row;
     qsizetype length = 0;
-    for (const QByteArrayView text : texts)
-        length += text.size();
+    bool narrow = true;
+    for (int f = 0; f < fieldCount; ++f) {
+        const qsizetype size = texts[size_t(f)].size();
+        length += size;
+        narrow = narrow && size < kWide;
+        row.lengths[size_t(f)] = quint8(size);
+    }
     char *out = block.text.grow(length, qsizetype(block.rows.size()), slabs);
     row.id = id;
     row.start = quint32(out - block.text.constData());
-    Ends ends;
     quint32 end = 0;
     for (int f = 0; f < fieldCount; ++f) {
         const QByteArrayView field = texts[size_t(f)];
         copyText(out + end, field.data(), size_t(field.size()));
         end += quint32(field.size());
-        ends[size_t(f)] = end;
     }
-    setEnds(block, row, ends);
+    // Nearly every row's lengths are its own, as they were just set: only a row with a longer
+    // text keeps its ends in the block.
+    if (!narrow) {
+        Ends ends;
+        quint32 at = 0;
+        for (int f = 0; f < fieldCount; ++f)
+            ends[size_t(f)] = at += quint32(texts[size_t(f)].size());
+        row.lengths = {};
+        setEnds(block, row, ends);
+    }
     // A block taken from elsewhere kept no room for rows: it grows up to a block's rows at most.
     if (block.rows.size() == block.rows.capacity())
         block.rows.reserve(std::min(std::max<size_t>(16, block.rows.size() * 2), size_t(kBlockRows)));

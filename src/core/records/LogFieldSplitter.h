@@ -47,7 +47,7 @@ QByteArrayView trimmedUtf8Ends(QByteArrayView text, bool quotesToo);
 inline QByteArrayView trimmedUtf8(QByteArrayView text, bool quotesToo = false)
 {
     // Asked of every line and several fields of it: nearly all start and end with a character
-    // that stays, ASCII above the space, and a call to look closer took a tenth of a read.
+    // that stays, ASCII above the space, and a call to look closer was a twenty-fifth of a read.
     const auto stays = [quotesToo](char c) { return uchar(c) > ' ' && uchar(c) < 0x80 && !(quotesToo && c == '"'); };
     if (text.isEmpty() || (stays(text.front()) && stays(text.back())))
         return text;
@@ -55,3 +55,7 @@ inline QByteArrayView trimmedUtf8(QByteArrayView text, bool quotesToo = false)
 }
 
 } // namespace CSVLogger
+
+// A row's fields are handed over in one copy of their bytes, not one by one: they are only ever
+// appended, never made from uninitialised room.
+Q_DECLARE_TYPEINFO(CSVLogger::LogFieldSplitter::Field, Q_PRIMITIVE_TYPE);
