@@ -420,7 +420,7 @@ void ProjectAnalysisPresenter::copyToClipboard()
     QPointer<ProjectAnalysisPresenter> self(this);
     WorkPool::run([make = m_services.reportText, state = reportState(), env = m_services.env] {
         return make(state, env);
-    }).then(QCoreApplication::instance(), [self](const QString &text) {
+    }).then(QCoreApplication::instance(), [self, copiedMs = m_services.copiedMs](const QString &text) {
         if (!self)
             return;
         QClipboard *clipboard = QGuiApplication::clipboard();
@@ -428,8 +428,8 @@ void ProjectAnalysisPresenter::copyToClipboard()
         clipboard->setText(text);
         self->setCopied(true);
         // Each copy clears the confirmation on its own time, so a second copy within the delay
-        // is cleared by the first one's timer.
-        QTimer::singleShot(self->m_services.copiedMs, QCoreApplication::instance(), [self] {
+        // is cleared by the first one's timer; the timers go with the presenter.
+        QTimer::singleShot(copiedMs, self.data(), [self] {
             if (self)
                 self->setCopied(false);
         });

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -129,6 +130,8 @@ public:
     void setProjectName(const QString &name);
     bool isDragOver() const { return m_isDragOver; }
     bool copied() const { return m_copied; }
+    // How long "copied!" shows after the copies asked for from now on; each copy keeps its own.
+    void setCopiedDuration(std::chrono::milliseconds duration) { m_services.copiedMs = int(duration.count()); }
     bool showCaptionMockup() const { return m_showCaptionMockup; }
     void setShowCaptionMockup(bool shown);
     bool showVerifyLinks() const { return m_showVerifyLinks; }

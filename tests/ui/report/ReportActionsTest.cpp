@@ -11,7 +11,6 @@
 #include "ui/widgets/FileDialogs.h"
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -142,24 +141,16 @@ TEST_F(ReportActionsTest, TheResultsViewShowsCountsBandAndOptionalRows)
 TEST_F(ReportActionsTest, ASecondCopyWithinTheDelayIsClearedByTheFirstOnesTimer)
 {
     ProjectAnalysisPresenter::Services services = fake.services();
-    constexpr int delayMs = 3000;
-    services.copiedMs = delayMs;
+    services.copiedMs = 3000;
     auto model = analysed(std::move(services));
-    QElapsedTimer clock;
+    model->copyToClipboard();
+    // A second copy right after the first, within its delay, with a delay of its own that outlasts
+    // the wait: only the first copy's timer can clear the confirmation.
+    model->setCopiedDuration(std::chrono::hours(1));
     model->copyToClipboard();
     ASSERT_TRUE(waitFor([&] { return model->copied(); }));
-    clock.start();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), model->reportText());
-    // The second copy comes halfway through the first one's delay, and is on the clipboard.
-    ASSERT_TRUE(waitFor([&] { return clock.elapsed() >= delayMs / 2; }));
-    const qint64 secondAt = clock.elapsed();
-    QGuiApplication::clipboard()->clear();
-    model->copyToClipboard();
-    ASSERT_TRUE(waitFor([&] { return QGuiApplication::clipboard()->text() == model->reportText(); }));
-    EXPECT_TRUE(model->copied());
     ASSERT_TRUE(waitFor([&] { return !model->copied(); }));
-    // Cleared on the first copy's time: the second one's own delay cannot have run out yet.
-    EXPECT_LT(clock.elapsed(), secondAt + delayMs);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), model->reportText());
     EXPECT_EQ(buildsOnGuiThread(), 0);
 }
 
