@@ -37,6 +37,10 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace HistoryEntries {
 
 namespace {
@@ -91,6 +95,19 @@ QByteArrayView addressStart(QByteArrayView url)
     if (size - end < 3 || at[end] != ':' || at[end + 1] != '/' || at[end + 2] != '/')
         return {};
     end += 3;
+#if defined(__SSE2__)
+    // Sixteen bytes of the host at a time: its end was a loop of three compares for each byte.
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i query = _mm_set1_epi8('?');
+    const __m128i fragment = _mm_set1_epi8('#');
+    for (; size - end >= 16; end += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + end));
+        const int found = _mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, slash), _mm_cmpeq_epi8(chunk, query)), _mm_cmpeq_epi8(chunk, fragment)));
+        if (found != 0)
+            return url.first(end + __builtin_ctz(unsigned(found)));
+    }
+#endif
     while (end < size && at[end] != '/' && at[end] != '?' && at[end] != '#')
         ++end;
     return url.first(end);

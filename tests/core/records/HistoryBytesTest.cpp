@@ -143,7 +143,15 @@ const LogCase kLogCases[] = {
                "2024-01-11 10:08,u,U,T,httpx+y://twitter.com/z,NA,k9,k9.mp4,,\n"
                "2024-01-11 10:09,u,U,T,http:/x.com,NA,k10,k10.mp4,,\n"
                "2024-01-11 10:10,u,U,T,https://x.com,NA,k11,k11.mp4,,\n"
-               "2024-01-11 10:11,u,U,T,  https://vimeo.com/22,NA,k12,k12.mp4,,\n"},
+               "2024-01-11 10:11,u,U,T,  https://vimeo.com/22,NA,k12,k12.mp4,,\n"
+               // Hosts longer than sixteen bytes, ending past them or with the address; two alike
+               // in their first sixteen bytes, of two platforms.
+               "2024-01-11 10:12,u,U,T,https://a-long-subdomain.example.org?q=1,NA,k13,k13.mp4,,\n"
+               "2024-01-11 10:16,u,U,T,https://abcdefghijklmnop.youtube.com/x,NA,k17,k17.mp4,,\n"
+               "2024-01-11 10:17,u,U,T,https://abcdefghijklmnop.vimeo.com/x,NA,k18,k18.mp4,,\n"
+               "2024-01-11 10:13,u,U,T,https://another.long-host-name.example#f,NA,k14,k14.mp4,,\n"
+               "2024-01-11 10:14,u,U,T,https://sixteen-chars-ok.example,NA,k15,k15.mp4,,\n"
+               "2024-01-11 10:15,u,U,T,https://exactly16char.ab/v,NA,k16,k16.mp4,,\n"},
 };
 
 class HistoryBytesTest : public TempHomeTest
