@@ -310,6 +310,13 @@ Text entryText(Text stored, const ColumnRule &rule)
     return unguarded(std::move(stored), rule.guard);
 }
 
+// entryText by the rule at `Rule` of kColumnRules: the rule known when compiled, its tests fold.
+template <typename Text, size_t Rule>
+Text entryText(Text stored, std::integral_constant<size_t, Rule>)
+{
+    return entryText(std::move(stored), kColumnRules[Rule]);
+}
+
 // For the tables of a whole read that grow to megabytes: their room advised as it is allocated,
 // before any of it is written.
 template <typename T>
@@ -654,8 +661,13 @@ private:
                 keys_.push_back(LoggedFiles::keyOf(id, CSVLogger::trimmedUtf8(column(Column::Filename))));
         }
         std::array<QByteArrayView, EntryStore::fieldCount> texts;
-        for (const ColumnRule &rule : kColumnRules)
-            texts[size_t(rule.field)] = entryText(column(rule.column), rule);
+        // Each rule applied as the compiler knows it: a loop over the table asked at every column
+        // of every row whether to trim and which guard to drop.
+        [&]<size_t... Rule>(std::index_sequence<Rule...>) {
+            ((texts[size_t(kColumnRules[Rule].field)] = entryText(column(kColumnRules[Rule].column),
+                                                                  std::integral_constant<size_t, Rule>{})),
+             ...);
+        }(std::make_index_sequence<kColumnRules.size()>{});
         if (wantLabels_) {
             // The label as the row shows it. Labels repeat: each is decoded once per reader.
             const QByteArrayView label = texts[size_t(Field::ProjectTag)];
