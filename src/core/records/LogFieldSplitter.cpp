@@ -117,12 +117,14 @@ qsizetype LogFieldSplitter::splitField(const char *p, qsizetype i, qsizetype n, 
             return;
         }
         if (!copied) {
-            const size_t at = m_scratch.size();
-            m_scratch.insert(m_scratch.end(), field.bytes.begin(), field.bytes.end());
-            field.bytes = QByteArrayView(m_scratch.data() + at, field.bytes.size());
+            char *const at = m_scratch.data() + m_scratchUsed;
+            std::memcpy(at, field.bytes.data(), size_t(field.bytes.size()));
+            m_scratchUsed += field.bytes.size();
+            field.bytes = QByteArrayView(at, field.bytes.size());
             copied = true;
         }
-        m_scratch.insert(m_scratch.end(), p + runStart, p + to);
+        std::memcpy(m_scratch.data() + m_scratchUsed, p + runStart, size_t(to - runStart));
+        m_scratchUsed += to - runStart;
         field.bytes = QByteArrayView(field.bytes.data(), field.bytes.size() + (to - runStart));
     };
     while (i < n) {
@@ -151,9 +153,11 @@ qsizetype LogFieldSplitter::splitField(const char *p, qsizetype i, qsizetype n, 
 const LogFieldSplitter::Fields &LogFieldSplitter::split(QByteArrayView line)
 {
     m_fields.clear();
-    m_scratch.clear();
-    // Never reallocated while the line is split: the fields that point into it stay valid.
-    m_scratch.reserve(size_t(line.size()));
+    // Room for the whole line, never reallocated while the line is split: the fields that point
+    // into it stay valid, and a field's runs are copied in without a check of the room each.
+    if (qsizetype(m_scratch.size()) < line.size())
+        m_scratch.resize(size_t(line.size()));
+    m_scratchUsed = 0;
     const char *const p = line.data();
     const qsizetype n = line.size();
     // A row's fields are gathered here and handed over in one step: added one by one, each took

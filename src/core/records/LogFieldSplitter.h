@@ -35,6 +35,7 @@ private:
 
     Fields m_fields;
     std::vector<char> m_scratch; // the text of fields that hold doubled or inner quotes
+    qsizetype m_scratchUsed = 0;  // of m_scratch, by this line's fields
 };
 
 namespace detail {
