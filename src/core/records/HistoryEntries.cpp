@@ -886,10 +886,15 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
     GatheredHashes hashes = takeHashes(readers, logged != nullptr, names != nullptr);
     QFuture<void> loggedMade;
     QFuture<void> namesMade;
-    // Nothing the tasks use goes before they end, also when the fold throws.
+    // Nothing the tasks use goes before they end, also when the fold or a task throws. A task's
+    // failure is handed on by the waits below; here, with one already on its way, no other is.
     const auto waitForTables = qScopeGuard([&] {
-        loggedMade.waitForFinished();
-        namesMade.waitForFinished();
+        for (QFuture<void> *made : {&loggedMade, &namesMade}) {
+            try {
+                made->waitForFinished();
+            } catch (...) {
+            }
+        }
     });
     if (logged)
         loggedMade = WorkPool::run([&hashes, logged] { makeLogged(hashes.keys, *logged); });
@@ -898,6 +903,8 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
     EntryStore entries = assembly->take();
     if (labels)
         takeLabels(readers, *labels);
+    loggedMade.waitForFinished();
+    namesMade.waitForFinished();
     return entries;
 }
 
