@@ -1,5 +1,6 @@
 #include "core/records/HistoryEntries.h"
 
+#include "core/base/ByteSearch.h"
 #include "core/base/OwnThreads.h"
 #include "core/base/PlatformDetector.h"
 #include "core/base/PlatformDetectorDetail.h"
@@ -37,9 +38,6 @@
 #include <unistd.h>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace HistoryEntries {
 
@@ -94,23 +92,7 @@ QByteArrayView addressStart(QByteArrayView url)
         ++end;
     if (size - end < 3 || at[end] != ':' || at[end + 1] != '/' || at[end + 2] != '/')
         return {};
-    end += 3;
-#if defined(__SSE2__)
-    // Sixteen bytes of the host at a time: its end was a loop of three compares for each byte.
-    const __m128i slash = _mm_set1_epi8('/');
-    const __m128i query = _mm_set1_epi8('?');
-    const __m128i fragment = _mm_set1_epi8('#');
-    for (; size - end >= 16; end += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + end));
-        const int found = _mm_movemask_epi8(_mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(chunk, slash), _mm_cmpeq_epi8(chunk, query)), _mm_cmpeq_epi8(chunk, fragment)));
-        if (found != 0)
-            return url.first(end + __builtin_ctz(unsigned(found)));
-    }
-#endif
-    while (end < size && at[end] != '/' && at[end] != '?' && at[end] != '#')
-        ++end;
-    return url.first(end);
+    return url.first(ByteSearch::firstOf<'/', '?', '#'>(at, end + 3, size));
 }
 
 // The platform shown for `host`, lower case, as a parse of its address gives it.
@@ -474,8 +456,6 @@ public:
         // A name's slot lies anywhere in a table of megabytes: each find waited for memory, which
         // was most of the fold's time, until the slots of the names a few rows on were asked for.
         constexpr qsizetype kAhead = 8;
-        for (qsizetype i = from; i < std::min(from + kAhead, entries_.size()); ++i)
-            holders_.prefetch(nameHashes[size_t(i - from)]);
         for (qsizetype i = from; i < entries_.size(); ++i) {
             if (i + kAhead < entries_.size())
                 holders_.prefetch(nameHashes[size_t(i + kAhead - from)]);

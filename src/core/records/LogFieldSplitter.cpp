@@ -1,14 +1,13 @@
 #include "core/records/LogFieldSplitter.h"
 
+#include "core/base/ByteSearch.h"
+
 #include <QChar>
 
 #include <array>
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace CSVLogger {
 
@@ -29,42 +28,6 @@ std::pair<char32_t, qsizetype> codePointAt(const uchar *p)
     return {char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6
                 | (p[3] & 0x3F),
             4};
-}
-
-// The first comma or quote of p[i, n), or n. Most fields are unquoted runs of a few dozen bytes:
-// sixteen at a time where the processor can.
-qsizetype nextCommaOrQuote(const char *p, qsizetype i, qsizetype n)
-{
-#if defined(__SSE2__)
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i quote = _mm_set1_epi8('"');
-    for (; n - i >= 16; i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, comma), _mm_cmpeq_epi8(chunk, quote)));
-        if (found != 0)
-            return i + __builtin_ctz(unsigned(found));
-    }
-#endif
-    while (i < n && p[i] != ',' && p[i] != '"')
-        ++i;
-    return i;
-}
-
-// The first quote of p[i, n), or n: the end of a quoted field, sixteen bytes at a time.
-qsizetype nextQuote(const char *p, qsizetype i, qsizetype n)
-{
-#if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"');
-    for (; n - i >= 16; i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, quote));
-        if (found != 0)
-            return i + __builtin_ctz(unsigned(found));
-    }
-#endif
-    while (i < n && p[i] != '"')
-        ++i;
-    return i;
 }
 
 } // namespace
@@ -128,12 +91,7 @@ qsizetype LogFieldSplitter::splitField(const char *p, qsizetype i, qsizetype n, 
         field.bytes = QByteArrayView(field.bytes.data(), field.bytes.size() + (to - runStart));
     };
     while (i < n) {
-        if (inQuotes) {
-            const void *quote = std::memchr(p + i, '"', size_t(n - i));
-            i = quote ? static_cast<const char *>(quote) - p : n;
-        } else {
-            i = nextCommaOrQuote(p, i, n);
-        }
+        i = inQuotes ? ByteSearch::firstOf<'"'>(p, i, n) : ByteSearch::firstOf<',', '"'>(p, i, n);
         if (i == n || p[i] == ',')
             break;
         if (inQuotes && i + 1 < n && p[i + 1] == '"') {
@@ -179,7 +137,7 @@ const LogFieldSplitter::Fields &LogFieldSplitter::split(QByteArrayView line)
         // inside: either is the bytes between its delimiters, as the full reading gives them.
         qsizetype end = -1;
         if (i < n && p[i] == '"') {
-            const qsizetype close = nextQuote(p, i + 1, n);
+            const qsizetype close = ByteSearch::firstOf<'"'>(p, i + 1, n);
             if (close < n && (close + 1 == n || p[close + 1] == ',')) {
                 field.quoted = true;
                 if (close > i + 1)
@@ -187,7 +145,7 @@ const LogFieldSplitter::Fields &LogFieldSplitter::split(QByteArrayView line)
                 end = close + 1;
             }
         } else {
-            const qsizetype stop = nextCommaOrQuote(p, i, n);
+            const qsizetype stop = ByteSearch::firstOf<',', '"'>(p, i, n);
             if (stop == n || p[stop] == ',') {
                 if (stop > i)
                     field.bytes = QByteArrayView(p + i, stop - i);

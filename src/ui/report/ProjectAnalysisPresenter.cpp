@@ -429,10 +429,7 @@ void ProjectAnalysisPresenter::copyToClipboard()
         self->setCopied(true);
         // Each copy clears the confirmation on its own time, so a second copy within the delay
         // is cleared by the first one's timer; the timers go with the presenter.
-        QTimer::singleShot(copiedMs, self.data(), [self] {
-            if (self)
-                self->setCopied(false);
-        });
+        QTimer::singleShot(copiedMs, self.data(), [presenter = self.data()] { presenter->setCopied(false); });
     });
 }
 

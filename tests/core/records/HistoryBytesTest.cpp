@@ -147,11 +147,11 @@ const LogCase kLogCases[] = {
                // Hosts longer than sixteen bytes, ending past them or with the address; two alike
                // in their first sixteen bytes, of two platforms.
                "2024-01-11 10:12,u,U,T,https://a-long-subdomain.example.org?q=1,NA,k13,k13.mp4,,\n"
-               "2024-01-11 10:16,u,U,T,https://abcdefghijklmnop.youtube.com/x,NA,k17,k17.mp4,,\n"
-               "2024-01-11 10:17,u,U,T,https://abcdefghijklmnop.vimeo.com/x,NA,k18,k18.mp4,,\n"
                "2024-01-11 10:13,u,U,T,https://another.long-host-name.example#f,NA,k14,k14.mp4,,\n"
                "2024-01-11 10:14,u,U,T,https://sixteen-chars-ok.example,NA,k15,k15.mp4,,\n"
-               "2024-01-11 10:15,u,U,T,https://exactly16char.ab/v,NA,k16,k16.mp4,,\n"},
+               "2024-01-11 10:15,u,U,T,https://exactly16char.ab/v,NA,k16,k16.mp4,,\n"
+               "2024-01-11 10:16,u,U,T,https://abcdefghijklmnop.youtube.com/x,NA,k17,k17.mp4,,\n"
+               "2024-01-11 10:17,u,U,T,https://abcdefghijklmnop.vimeo.com/x,NA,k18,k18.mp4,,\n"},
 };
 
 class HistoryBytesTest : public TempHomeTest
