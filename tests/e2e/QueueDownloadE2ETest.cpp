@@ -7,6 +7,7 @@
 #include "core/base/AddressAdmission.h"
 #include "core/base/AppBus.h"
 #include "core/base/DiagnosticsManager.h"
+#include "core/download/DownloadCompletion.h"
 #include "core/download/PlaylistProbe.h"
 #include "core/download/QueueManager.h"
 #include "core/history/RedownloadPlan.h"
@@ -223,11 +224,10 @@ TEST_F(QueueDownloadE2ETest, ADownloadedVideoGetsItsFingerprintInTheIndex)
 {
     const QueueItem &item = waitFinished(enqueue(QStringLiteral("fingerprinted.mp4"), QualityChoice::Highest));
     expectLoggedAndTagged(item, QStringLiteral("fingerprinted.mp4"), QStringLiteral("fingerprinted"));
-    // The fingerprint is computed after the completion, on a worker thread, and stored on the
-    // index's own.
-    const bool indexed = QTest::qWaitFor(
-        [this] { return PHashIndex::loadIndex(PHashIndex::indexPath(library())).contains(QStringLiteral("fingerprinted")); }, 60000);
-    ASSERT_TRUE(indexed);
+    // The fingerprint is computed after the completion, on a thread at the lowest priority, and
+    // stored on the index's own: on a busy machine that takes minutes, and the case waits for it.
+    DownloadCompletion::waitForFingerprints();
+    ASSERT_TRUE(PHashIndex::loadIndex(PHashIndex::indexPath(library())).contains(QStringLiteral("fingerprinted")));
     const PHashManager::PHashData stored =
         PHashIndex::parseEntry(PHashIndex::loadIndex(PHashIndex::indexPath(library())).value(QStringLiteral("fingerprinted")));
     EXPECT_EQ(stored.hashes.size(), 5);

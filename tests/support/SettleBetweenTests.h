@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "core/base/WorkPool.h"
+#include "core/download/DownloadCompletion.h"
 
 // The tests of one suite share a process (see SuiteTests.cmake). What a test left behind ends
-// before the next one starts, as it would have with the process: work it left on the program's pool
-// or on Qt's shared one (which would otherwise keep the next test's jobs waiting for a thread),
-// and objects it handed to deleteLater.
+// before the next one starts, as it would have with the process: work it left on the program's
+// pool, on the downloads' fingerprint thread or on Qt's shared one (which would otherwise keep the
+// next test's jobs waiting for a thread), and objects it handed to deleteLater.
 class SettleBetweenTests : public ::testing::EmptyTestEventListener
 {
 public:
@@ -21,6 +22,8 @@ public:
     {
         // The program's work first: its last step may still hand a piece to Qt's pool.
         WorkPool::waitForDone();
+        // A download's fingerprint, which would otherwise write into the next test's home.
+        DownloadCompletion::waitForFingerprints();
         QThreadPool::globalInstance()->waitForDone();
         // A queued call still on its way (a network reply's last signal from Qt's own thread) may
         // hand one more object to deleteLater: it is delivered first, a few times over.

@@ -103,6 +103,12 @@ CSVLogger::LogOutcome record(DownloadLog &log, OriginalSourceStore &store, const
     return outcome;
 }
 
+void waitForFingerprints()
+{
+    hashPool().waitForDone();
+    PHashIndex::waitForSaves();
+}
+
 void announce(const Defaults &settings, const QString &title)
 {
     DesktopNotices &notices = DesktopNotices::current();

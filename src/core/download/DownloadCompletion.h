@@ -60,6 +60,10 @@ void removeUnlogged(const QString &libraryFolder, const QString &filename);
 CSVLogger::LogOutcome record(DownloadLog &log, OriginalSourceStore &store, const FinishedFile &file,
                              const QString &sha256);
 
+// Returns when every fingerprint that record() started has been stored or given up. Nothing in the
+// program waits for them; a case does, before the library it wrote into goes.
+void waitForFingerprints();
+
 // The sound "Glass", the downloadComplete notice to the windows and, when Corvantis is not the
 // active application, the desktop notice "Download complete" (with the title when `settings` say so).
 void announce(const Defaults &settings, const QString &title);

@@ -1,5 +1,6 @@
 #include "core/tools/ChildCapture.h"
 
+#include "core/tools/ChildClock.h"
 #include "core/tools/ChildLifetime.h"
 #include "core/tools/ToolLocator.h"
 
@@ -20,7 +21,14 @@ Capture run(const QString &path, const QStringList &arguments, std::chrono::mill
     if (!process.waitForStarted())
         return capture;
     capture.started = true;
-    const bool finished = process.waitForFinished(static_cast<int>(timeLimit.count()));
+    bool finished = process.waitForFinished(static_cast<int>(timeLimit.count()));
+    std::chrono::milliseconds waitedGranted{0};
+    while (!finished && process.state() != QProcess::NotRunning) {
+        const auto more = ChildClock::extension(process.processId(), waitedGranted);
+        if (more <= std::chrono::milliseconds::zero())
+            break;
+        finished = process.waitForFinished(static_cast<int>(more.count()));
+    }
     if (!finished) {
         capture.timedOut = true;
         process.kill();

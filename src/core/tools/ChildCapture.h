@@ -8,9 +8,9 @@
 
 // One short run of a tool whose standard output is the whole answer (a version line, a probe's
 // JSON, a frame's pixels), waited for on the calling thread. Standard input and standard error are
-// the null device; the child runs under a time limit and is killed past it. Free functions for the
-// worker threads that probe and fingerprint files: they block, so never call them on the GUI
-// thread.
+// the null device; the child runs under a time limit, not counting the time it waited for a
+// processor (ChildClock), and is killed past it. Free functions for the worker threads that probe
+// and fingerprint files: they block, so never call them on the GUI thread.
 namespace ChildCapture {
 
 struct Capture

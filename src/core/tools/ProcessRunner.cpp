@@ -1,5 +1,6 @@
 #include "core/tools/ProcessRunner.h"
 
+#include "core/tools/ChildClock.h"
 #include "core/tools/ChildLifetime.h"
 #include "core/tools/ProcessLineSplitter.h"
 #include "core/tools/ToolLocator.h"
@@ -25,6 +26,8 @@ struct ProcessRunner::Run
     ProcessLineSplitter output;
     ProcessLineSplitter errors;
     QPromise<int> promise;
+    // The time the child waited for a processor that its limit has been given back already.
+    std::chrono::milliseconds waitedGranted{0};
 };
 
 namespace {
@@ -186,6 +189,11 @@ void ProcessRunner::onTimeLimit()
 {
     if (!m_run || m_run->process->state() == QProcess::NotRunning)
         return;
+    if (const auto more = ChildClock::extension(m_run->process->processId(), m_run->waitedGranted);
+        more > std::chrono::milliseconds::zero()) {
+        m_limitTimer.start(more);
+        return;
+    }
     m_timedOut = true;
     terminateChild();
     m_killTimer.start(killGrace);

@@ -63,7 +63,8 @@ public:
     // Does nothing before a run or after the child has ended. Safe to call from any thread.
     void cancel();
 
-    // Bounds the next runs: past the limit the child gets SIGTERM, and SIGKILL after killGrace.
+    // Bounds the next runs: past the limit, not counting the time the child waited for a
+    // processor (ChildClock), the child gets SIGTERM, and SIGKILL after killGrace.
     // Zero (the default) means no limit.
     void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
     // Whether the last run was stopped by its time limit.
