@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
-#include <QPromise>
 #include <QSet>
 #include <QtConcurrent>
 
@@ -38,22 +37,6 @@ struct LibraryEntries::Loaded
     std::optional<LogReadMark> mark;
 };
 
-// The promise behind whenReady(): started at once, finished by the first read.
-struct LibraryEntries::Ready
-{
-    QPromise<void> promise;
-    bool finished = false;
-
-    Ready() { promise.start(); }
-    void finish()
-    {
-        if (finished)
-            return;
-        finished = true;
-        promise.finish();
-    }
-};
-
 namespace {
 
 // Allocations from this size on are mapped on their own, and unmapped when freed.
@@ -78,7 +61,6 @@ void mapLargeAllocationsApart()
 LibraryEntries::LibraryEntries(DownloadLog &log, QObject *parent)
     : QObject(parent)
     , m_log(log)
-    , m_whenReady(std::make_shared<Ready>())
 {
     mapLargeAllocationsApart();
     m_reloadAfterChanges.setSingleShot(true);
@@ -88,7 +70,7 @@ LibraryEntries::LibraryEntries(DownloadLog &log, QObject *parent)
 
 LibraryEntries::~LibraryEntries()
 {
-    m_whenReady->finish();
+    m_whenReady.open();
 }
 
 void LibraryEntries::reloadSoon()
@@ -111,8 +93,7 @@ void LibraryEntries::forget()
     m_index = {};
     if (m_ready) {
         m_ready = false;
-        m_whenReady->finish();
-        m_whenReady = std::make_shared<Ready>();
+        m_whenReady.close();
     }
 }
 
@@ -179,7 +160,7 @@ QFuture<void> LibraryEntries::whenReady()
 {
     if (!m_ready && !m_loading)
         reload();
-    return m_whenReady->promise.future();
+    return m_whenReady.future();
 }
 
 std::shared_ptr<LoggedFiles> LibraryEntries::loggedFiles() const
@@ -520,5 +501,5 @@ std::optional<qsizetype> LibraryEntries::addedSince(quint64 version) const
 void LibraryEntries::markReady()
 {
     m_ready = true;
-    m_whenReady->finish();
+    m_whenReady.open();
 }

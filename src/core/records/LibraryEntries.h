@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/ReadyLatch.h"
 #include "core/records/EntryStore.h"
 #include "core/records/HistoryEntry.h"
 #include "core/records/LogReadMark.h"
@@ -181,6 +182,5 @@ private:
     // would otherwise read the whole log again after every row, and each read that ends after a
     // later append leaves the duplicate test without its index, reading the whole log per row.
     QTimer m_reloadAfterChanges;
-    struct Ready;
-    std::shared_ptr<Ready> m_whenReady;
+    ReadyLatch m_whenReady;
 };

@@ -218,9 +218,7 @@ Replay replayStore(const QString &path, const std::function<QDateTime()> &clock,
 
 OriginalSourceStore::OriginalSourceStore(const Library &library)
     : m_library(library)
-    , m_loadedPromise(std::make_shared<QPromise<void>>())
 {
-    m_loadedPromise->start();
     loadInBackground();
 }
 
@@ -416,8 +414,7 @@ bool OriginalSourceStore::isLoaded() const
 
 QFuture<void> OriginalSourceStore::whenLoaded() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_loadedPromise->future();
+    return m_whenLoaded.future();
 }
 
 void OriginalSourceStore::setClockForTesting(std::function<QDateTime()> clock)
@@ -437,8 +434,7 @@ void OriginalSourceStore::startLoadLocked()
     const quint64 generation = ++m_generation;
     if (m_loaded) {
         m_loaded = false;
-        m_loadedPromise = std::make_shared<QPromise<void>>();
-        m_loadedPromise->start();
+        m_whenLoaded.close();
     }
     m_loads.removeIf([](const QFuture<void> &load) { return load.isFinished(); });
     // The folder as it is now: a later change of folder asks for a load of its own.
@@ -491,7 +487,7 @@ void OriginalSourceStore::runLoad(quint64 generation, const QString &path, const
     m_changes.clear();
     ++m_recordsVersion;
     m_loaded = true;
-    m_loadedPromise->finish();
+    m_whenLoaded.open();
 }
 
 QString OriginalSourceStore::nowStamp() const

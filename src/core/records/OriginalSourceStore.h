@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/ReadyLatch.h"
 #include "core/records/OriginalSource.h"
 
 #include <QDateTime>
@@ -7,7 +8,6 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
-#include <QPromise>
 #include <QString>
 
 #include <atomic>
@@ -121,7 +121,7 @@ private:
     QList<Change> m_changes;
     QFuture<void> m_loading;
     QList<QFuture<void>> m_loads; // every load that may still run, waited for on destruction
-    std::shared_ptr<QPromise<void>> m_loadedPromise;
+    mutable ReadyLatch m_whenLoaded;
     // Counts this process's changes of the file, each taken while holding the file's lock: a
     // load that read the file when it stood at N holds every change up to N.
     std::atomic<quint64> m_written{0};

@@ -100,6 +100,7 @@ void ToolInstallFlow::finishUpdate()
     setShowUpdateResult(true);
     // Not kept: an earlier flow's timer may hide a later flow's result early, as it always has.
     QTimer::singleShot(m_resultMs, this, [this] { setShowUpdateResult(false); });
+    m_flowEnded.open();
 }
 
 QFuture<void> ToolInstallFlow::pause(int milliseconds)
@@ -182,17 +183,20 @@ StepOutcome verifyAndPlace(const QByteArray &body, const QString &expected, cons
 QFuture<void> ToolInstallFlow::installOrUpdate()
 {
     if (m_isInstalling)
-        return m_flow;
+        return m_flowEnded.future();
     setInstalling(true);
+    m_flowEnded.close();
     clearLog();
     setShowUpdateResult(false);
     if (!acquireFlowLock()) {
         log(QStringLiteral("Another tool install or update is running -- try again when it has finished."));
         finishUpdate();
-        return m_flow = QtFuture::makeReadyFuture();
+        return m_flowEnded.future();
     }
     m_holdsFlowLock = true;
-    return m_flow = runFlow();
+    // Every way the flow ends goes through finishUpdate(), which opens the latch.
+    runFlow();
+    return m_flowEnded.future();
 }
 
 QFuture<void> ToolInstallFlow::runFlow()

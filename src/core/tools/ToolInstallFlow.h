@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/ReadyLatch.h"
 #include "core/tools/InstallPhase.h"
 #include "core/tools/StepOutcome.h"
 
@@ -56,8 +57,9 @@ public:
     void setResultDuration(int milliseconds) { m_resultMs = milliseconds; }
 
     // Installs what is missing and updates what is there, narrating every step in updateLog.
-    // Never fails; the future finishes when the flow has ended. A call while this instance runs
-    // the flow returns the running flow; only one flow of the whole application runs at a time.
+    // Never fails; the future, the caller's own, finishes when the flow has ended. A call while
+    // this instance runs the flow waits for the running flow; only one flow of the whole
+    // application runs at a time.
     QFuture<void> installOrUpdate();
 
 Q_SIGNALS:
@@ -107,5 +109,6 @@ private:
     bool m_showUpdateResult = false;
     int m_resultMs = 8000;
     bool m_holdsFlowLock = false;
-    QFuture<void> m_flow;
+    // Each caller of installOrUpdate() gets a future of its own that the flow's end finishes.
+    ReadyLatch m_flowEnded;
 };

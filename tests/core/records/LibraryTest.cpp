@@ -115,6 +115,20 @@ TEST_F(LibraryTest, EntriesAreReadOffTheGuiThreadAndAnswerByAddressAndId)
     EXPECT_FALSE(m_library->entryForVideoId(QString()));
 }
 
+// Every window waiting for the first read hears of it: Qt keeps one continuation per future, and
+// a second window's wait on a shared one took the first one's place.
+TEST_F(LibraryTest, EveryoneWaitingForTheFirstReadIsTold)
+{
+    writeFile(m_library->logPath(), QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n2024-01-01 10:00,u,U,T,https://example.com/a,NA,a,a.mp4,,\n");
+    m_library = std::make_unique<Library>(settings());
+    QObject context;
+    int told[2] = {0, 0};
+    for (int &one : told)
+        m_library->whenEntriesReady().then(&context, [&one] { ++one; });
+    ASSERT_TRUE(waitFor([&told] { return told[0] == 1 && told[1] == 1; })) << told[0] << told[1];
+    EXPECT_TRUE(m_library->entriesReady());
+}
+
 TEST_F(LibraryTest, AnAppendedRowIsAnsweredBeforeTheLogIsReadAgain)
 {
     waitReady();

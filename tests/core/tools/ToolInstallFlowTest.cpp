@@ -1,4 +1,5 @@
 #include "ToolFlowFixture.h"
+#include "WaitFor.h"
 
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
@@ -228,6 +229,22 @@ TEST_F(ToolFlowTest, LibraryFolderThatIsASymlinkStopsTheFlowFirst)
     EXPECT_EQ(runFlow(manager), QStringList{QStringLiteral("Output directory is a symlink -- refusing to use it.")});
     EXPECT_TRUE(m_server->requests().isEmpty());
     EXPECT_EQ(manager.installPhase(), InstallPhase::Idle);
+}
+
+// A second call while the flow runs waits for the same end, and the first caller still hears of
+// it: Qt keeps one continuation per future, and the running flow's shared future had room for one.
+TEST_F(ToolFlowTest, EveryCallerHearsWhenTheFlowEnds)
+{
+    publishEngine(QStringLiteral("2024.05.01"));
+    publishFFmpeg(QStringLiteral("7.1"));
+    ToolInstallFlow flow(m_locator, settings(), m_libraryFolder);
+    QObject context;
+    int told[2] = {0, 0};
+    for (int &one : told)
+        flow.installOrUpdate().then(&context, [&one] { ++one; });
+    EXPECT_TRUE(flow.isInstalling());
+    ASSERT_TRUE(waitFor([&told] { return told[0] == 1 && told[1] == 1; })) << told[0] << told[1];
+    EXPECT_EQ(flow.updateLog().last(), QStringLiteral("All done!"));
 }
 
 TEST_F(ToolFlowTest, OnlyOneFlowRunsAtATime)

@@ -41,7 +41,9 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <chrono>
+#include <memory>
 #include <optional>
+#include <vector>
 #include <gtest/gtest.h>
 
 using HistoryFilter::SortColumn;
@@ -1317,28 +1319,41 @@ TEST_F(HistoryListModelTest, TheHeaderTitlesStandOverTheirColumnsWithAScrollBar)
     EXPECT_EQ(label->mapTo(&view, QPoint(0, 0)).x(), cellX);
 }
 
-TEST_F(HistoryListModelTest, AListOpenedWhileTheSourcesLoadShowsAndFindsThemOnceTheyArrive)
+// Each list open while the sources load is told when they are in: with two, the second one's wait
+// for them once took the first one's place, and the first showed its rows without files for good.
+TEST_F(HistoryListModelTest, ListsOpenedWhileTheSourcesLoadShowAndFindThemOnceTheyArrive)
 {
     OriginalSource source;
     source.keyType = QStringLiteral("video_id");
     source.title = QStringLiteral("The original work");
     OriginalSourceStore &store = m_library->originalSources();
     ASSERT_TRUE(store.appendEvent(QStringLiteral("idb"), source));
-    HeldStoreLoad held;
-    held.hold(store);
-    store.loadInBackground();
-    held.waitUntilRead();
+    for (const int lists : {1, 2}) {
+        SCOPED_TRACE(lists);
+        HeldStoreLoad held;
+        held.hold(store);
+        store.loadInBackground();
+        held.waitUntilRead();
 
-    HistoryListModel model(*m_library);
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    ASSERT_EQ(shownTitles(model), (QStringList{QStringLiteral("Charlie"), QStringLiteral("bravo"), QStringLiteral("Alpha")}));
-    EXPECT_TRUE(model.index(1).data(HistoryListModel::SourceLineRole).toString().isEmpty());
-    held.release();
+        std::vector<std::unique_ptr<HistoryListModel>> models;
+        std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+        for (int i = 0; i < lists; ++i) {
+            models.push_back(std::make_unique<HistoryListModel>(*m_library));
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                models.back().get(), QAbstractItemModelTester::FailureReportingMode::Fatal));
+            ASSERT_EQ(shownTitles(*models.back()),
+                      (QStringList{QStringLiteral("Charlie"), QStringLiteral("bravo"), QStringLiteral("Alpha")}));
+            EXPECT_TRUE(models.back()->index(1).data(HistoryListModel::SourceLineRole).toString().isEmpty());
+        }
+        held.release();
 
-    const auto sourceLine = [&model] { return model.index(1).data(HistoryListModel::SourceLineRole).toString(); };
-    ASSERT_TRUE(waitFor([&] { return model.filesReady() && !sourceLine().isEmpty(); }));
-    EXPECT_TRUE(sourceLine().contains(QStringLiteral("The original work"))) << sourceLine().toStdString();
-    model.setSearchText(QStringLiteral("original work"));
-    ASSERT_TRUE(waitFor([&model] { return !model.answering(); }));
-    EXPECT_EQ(shownTitles(model), QStringList{QStringLiteral("bravo")});
+        for (const auto &model : models) {
+            const auto sourceLine = [&model] { return model->index(1).data(HistoryListModel::SourceLineRole).toString(); };
+            ASSERT_TRUE(waitFor([&] { return model->filesReady() && !sourceLine().isEmpty(); }));
+            EXPECT_TRUE(sourceLine().contains(QStringLiteral("The original work"))) << sourceLine().toStdString();
+            model->setSearchText(QStringLiteral("original work"));
+            ASSERT_TRUE(waitFor([&model] { return !model->answering(); }));
+            EXPECT_EQ(shownTitles(*model), QStringList{QStringLiteral("bravo")});
+        }
+    }
 }
