@@ -1,5 +1,6 @@
 // The music tag sheet writing into clips the real media processor made; the tags are read back
 // with the audio-tag library.
+#include "WaitFor.h"
 #include "core/records/Library.h"
 #include "ui/history/MusicTagSheet.h"
 
@@ -40,7 +41,7 @@ protected:
     {
         QSignalSpy finished(sheet.presenter(), &MusicTagSheetPresenter::writeFinished);
         sheet.writeButton()->click();
-        return finished.count() == 1 || finished.wait(30000);
+        return finished.count() == 1 || finished.wait(kEventLimitMs);
     }
 
     ImageMetadata::AudioMetadata tagsOf(const QString &path)

@@ -1,5 +1,6 @@
 // The real engine, sent by a "public" page toward the user's local network, in a network namespace
 // of the test's own (PrivateNetwork.h): nothing it asks for may reach the private host.
+#include "WaitFor.h"
 #include "LocalHttpServer.h"
 #include "LocalMediaServer.h"
 #include "PrivateNetwork.h"
@@ -212,7 +213,7 @@ TEST_F(PrivateNetworkE2ETest, TheApplicationsOwnFetchesRefuseWhatANameResolvesTo
         auto *job = new ImageDownload(*item, library().log(), library().folder(), library().settings(), &owner);
         QSignalSpy finished(job, &ImageDownload::finished);
         job->start();
-        EXPECT_TRUE(finished.count() == 1 || finished.wait(20000));
+        EXPECT_TRUE(finished.count() == 1 || finished.wait(kEventLimitMs));
         return finished.isEmpty() ? ImageDownloadOutcome() : finished.at(0).at(1).value<ImageDownloadOutcome>();
     };
     ASSERT_TRUE(QDir().mkpath(library().folder()));
@@ -234,17 +235,17 @@ TEST_F(PrivateNetworkE2ETest, TheApplicationsOwnFetchesRefuseWhatANameResolvesTo
     LinkVerifyRun run(rows, 5000);
     QSignalSpy verified(&run, &LinkVerifyRun::finished);
     run.start();
-    ASSERT_TRUE(verified.count() == 1 || verified.wait(20000));
+    ASSERT_TRUE(verified.count() == 1 || verified.wait(kEventLimitMs));
     for (const auto &row : run.results())
         EXPECT_EQ(row.status, ProjectAnalysis::LinkVerifyResult::Status::Unknown) << row.url.toStdString();
 
     // A look-up and a tool download get no answer from there either.
     QNetworkAccessManager network;
     auto answer = getOnce(network, QNetworkRequest(QUrl(privateAddresses.at(1))), std::chrono::seconds(10));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, kEventLimitMs));
     EXPECT_FALSE(answer.result().answered);
     auto tool = VettedDownloadSession::shared().get(QUrl(privateAddresses.first()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.isFinished(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.isFinished(); }, kEventLimitMs));
     EXPECT_TRUE(tool.result().transferFailed());
 
     EXPECT_EQ(hosts.privateConnections(), 0);

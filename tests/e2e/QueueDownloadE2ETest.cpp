@@ -556,7 +556,7 @@ TEST_F(QueueDownloadE2ETest, HistoryRowsOfCollidingIdsActOnlyOnTheirOwnFiles)
         Q_EMIT sheet.titleField()->textEdited(sheet.titleField()->text());
         QSignalSpy finished(sheet.presenter(), &MusicTagSheetPresenter::writeFinished);
         sheet.writeButton()->click();
-        EXPECT_TRUE(finished.count() == 1 || finished.wait(30000));
+        EXPECT_TRUE(finished.count() == 1 || finished.wait(kEventLimitMs));
         return sheet.presenter()->writeStatus();
     };
     // The music tag sheet of the song writes nothing while its file is away: not into the drums.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WaitFor.h"
 #include "core/media/tagsmodule/Exiv2Setup.h"
 
 #include <QFile>
@@ -18,7 +19,7 @@
 
 // Waits for a future while the test's event loop runs (and with it the local server).
 template <typename T>
-T awaitResult(QFuture<T> future, int milliseconds = 20000)
+T awaitResult(QFuture<T> future, int milliseconds = kEventLimitMs)
 {
     EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, milliseconds));
     if constexpr (!std::is_void_v<T>)

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "core/adoption/ConnectivityProbe.h"
 #include "core/base/Endpoints.h"
 
@@ -38,7 +39,7 @@ TEST_F(ConnectivityProbeTest, ASilentOrUnreachableEndpointIsOffline)
     QElapsedTimer clock;
     clock.start();
     // The probe gives up at its own limit, long before the wait here would.
-    EXPECT_FALSE(awaitResult(checkConnectivity(m_network), 30000));
+    EXPECT_FALSE(awaitResult(checkConnectivity(m_network), kEventLimitMs));
     EXPECT_GE(clock.elapsed(), 2500);
     EXPECT_LT(clock.elapsed(), 15000);
 

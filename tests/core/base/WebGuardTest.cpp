@@ -121,7 +121,7 @@ TEST(WebGuardTest, AFastAnswerOfNoDeclaredLengthStopsAtTheCapEveryTime)
         QNetworkAccessManager network;
         auto answer = getOnce(network, QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(hose.serverPort()))),
                               std::chrono::seconds(20));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, kEventLimitMs));
         EXPECT_FALSE(answer.result().answered) << "run " << run;
     }
     AddressAdmission::setLocalAddressesAllowed(false);

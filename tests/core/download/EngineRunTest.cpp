@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "StepFixture.h"
 
 #include "core/download/EngineRun.h"
@@ -136,7 +137,7 @@ TEST_F(EngineRunTest, ACancelledDownloadLeavesNoPartialFiles)
     request.outputDir = m_library;
     ProcessRunner runner;
     QFuture<EngineRun::Result> future = EngineRun::run(&runner, request, context());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_changes.isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_changes.isEmpty(); }, kEventLimitMs));
 
     // What the queue's cancel does: the item stops being current and the engine is stopped.
     m_current = false;

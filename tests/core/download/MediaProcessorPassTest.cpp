@@ -318,7 +318,7 @@ TEST_F(MediaProcessorPassTest, ACancelledPassRemovesItsUnfinishedFile)
     ProcessRunner runner;
     QFuture<MediaProcessorPass::Result> future =
         MediaProcessorPass::run(&runner, request, context());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path + QStringLiteral(".crvt_tmp.mp4")); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path + QStringLiteral(".crvt_tmp.mp4")); }, kEventLimitMs));
 
     m_current = false;
     runner.cancel();

@@ -121,14 +121,14 @@ protected:
 
     const QueueItem &waitFinished(const QUuid &id)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QueueManager::isFinished(m_queue.item(id)->state); }, 30000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QueueManager::isFinished(m_queue.item(id)->state); }, kEventLimitMs))
             << m_queue.item(id)->statusMessage.toStdString();
         return *m_queue.item(id);
     }
 
     bool waitIdle()
     {
-        return QTest::qWaitFor([&] { return !m_queue.currentItemId(); }, 30000);
+        return QTest::qWaitFor([&] { return !m_queue.currentItemId(); }, kEventLimitMs);
     }
 
     // The messages of the download operations' events, oldest first.
@@ -466,7 +466,7 @@ TEST_F(QueueManagerPipelineTest, WatchdogDuringTheMediaPassStillCompletesTheDown
     m_queue.setWatchdogLimit(std::chrono::hours(1));
 
     const QUuid id = enqueue(QStringLiteral("https://example.com/watch/abc123"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(passStarted); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(passStarted); }, kEventLimitMs));
     auto *watchdog = m_queue.findChild<DownloadWatchdog *>();
     ASSERT_NE(watchdog, nullptr);
     watchdog->expire();

@@ -49,7 +49,7 @@ protected:
     template <typename T>
     static T await(QFuture<T> future)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, kEventLimitMs));
         return future.result();
     }
 
@@ -201,7 +201,7 @@ TEST_F(MetadataTaggerTest, TheBackFillWaitsForAMediaProcessorAndRunsOnce)
     const QString clip = writeFile(library().folder() + QStringLiteral("/a [abcdefghijk].mp4"), "original");
     const auto backFill = [this] {
         std::optional<int> result;
-        EXPECT_TRUE(runOnOwnThread([&result, &library = library()] { result = MetadataTagger::tagIfNeeded(library); }, 30000));
+        EXPECT_TRUE(runOnOwnThread([&result, &library = library()] { result = MetadataTagger::tagIfNeeded(library); }, kEventLimitMs));
         return result;
     };
 
@@ -231,7 +231,7 @@ TEST_F(MetadataTaggerTest, TheBackFillRecordsTheChecksumOfEachFileItRewrote)
     plantFFmpeg("eval \"out=\\${$#}\"\ncase \"$out\" in *.mp4) echo tagged > \"$out\";; esac\nexit 0\n");
 
     std::optional<int> result;
-    ASSERT_TRUE(runOnOwnThread([&result, &library = library()] { result = MetadataTagger::tagIfNeeded(library); }, 30000));
+    ASSERT_TRUE(runOnOwnThread([&result, &library = library()] { result = MetadataTagger::tagIfNeeded(library); }, kEventLimitMs));
     ASSERT_EQ(result, 1);
     ASSERT_EQ(readFile(clip), QByteArray("tagged\n"));
 

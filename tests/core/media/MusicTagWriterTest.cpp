@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "../download/QStringPrinter.h"
 #include "core/media/MusicTagWriter.h"
 #include "core/records/CSVLogger.h"
@@ -52,7 +53,7 @@ class MusicTagWriterTest : public TempHomeTest
 TEST_F(MusicTagWriterTest, AMissingFileGivesFalse)
 {
     QFuture<bool> written = writeID3Tags(library().log(), {QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("2000")}, homePath(QStringLiteral("missing.mp3")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return written.isFinished(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return written.isFinished(); }, kEventLimitMs));
     EXPECT_FALSE(written.result());
 }
 
@@ -71,7 +72,7 @@ TEST_F(MusicTagWriterTest, ALoggedSongTakesItsNewChecksumInBothLogs)
     writeFile(CSVLogger::masterLogPath(), log);
 
     QFuture<bool> written = writeID3Tags(library().log(), {QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("2000")}, song);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return written.isFinished(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return written.isFinished(); }, kEventLimitMs));
     ASSERT_TRUE(written.result());
     ASSERT_EQ(readFile(song), QByteArray("tagged\n"));
     const QByteArray expected = header + rowStart + FileDigest::sha256Hex(song).toUtf8() + "\n";

@@ -379,7 +379,7 @@ TEST_F(LibraryTest, ALogThatOnlyGrewIsReadFromWhereTheLastReadEnded)
         }
         test.change(log, contents);
         m_library->reloadEntries();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entriesVersion() > read; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entriesVersion() > read; }, kEventLimitMs));
 
         EXPECT_EQ(m_library->entries().size(), test.entries);
         EXPECT_EQ(m_library->entries().constLast().title, test.whole ? QStringLiteral("TITLE v0") : QStringLiteral("title v0"));
@@ -575,13 +575,13 @@ TEST_F(LibraryTest, ARowCutShortAtTheEndIsReadAgainOnceItIsWhole)
     appendTo(log, next.left(next.size() - 4));
     quint64 version = m_library->entriesVersion();
     m_library->reloadEntries();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entriesVersion() > version; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entriesVersion() > version; }, kEventLimitMs));
     EXPECT_FALSE(m_library->loggedFiles()->stamp.has_value());
 
     appendTo(log, next.right(4) + logLine(4));
     version = m_library->entriesVersion();
     m_library->reloadEntries();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entriesVersion() > version; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entriesVersion() > version; }, kEventLimitMs));
     QStringList ids;
     for (const HistoryEntry &entry : m_library->entries())
         ids.append(entry.videoId);

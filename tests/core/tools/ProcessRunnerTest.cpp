@@ -109,7 +109,7 @@ TEST_F(ProcessRunnerTest, ProgramThatCannotStartFailsTheRunWithoutOutput)
         QFuture<int> future = runner.run(path, {QStringLiteral("-c"), QStringLiteral("echo hi")},
                                          {}, [&](const QString &) { ++lines; },
                                          [&](const QString &) { ++lines; });
-        ASSERT_TRUE(settle(future, 10000)) << path.toStdString();
+        ASSERT_TRUE(settle(future, kEventLimitMs)) << path.toStdString();
         EXPECT_THROW(future.result(), ProcessLaunchError) << path.toStdString();
         runner.cancel();
         deliverPending();
@@ -174,7 +174,7 @@ TEST_F(ProcessRunnerTest, CancelSendsSigtermAndTheRunEndsWhenTheChildDoes)
         };
         QFuture<int> future =
             runner.run(shell, {QStringLiteral("-c"), QString::fromUtf8(c.script)}, {}, onLine, onLine);
-        ASSERT_TRUE(settle(future, 10000)) << c.script;
+        ASSERT_TRUE(settle(future, kEventLimitMs)) << c.script;
         EXPECT_EQ(future.result(), c.status) << c.script;
         EXPECT_EQ(out, c.out) << c.script;
         EXPECT_FALSE(runner.timedOut());
@@ -207,7 +207,7 @@ TEST_F(ProcessRunnerTest, ASecondRunWhileOneIsRunningIsRefused)
     ASSERT_TRUE(second.isFinished());
     EXPECT_THROW(second.result(), ProcessLaunchError);
     runner.cancel();
-    ASSERT_TRUE(settle(first, 10000));
+    ASSERT_TRUE(settle(first, kEventLimitMs));
     EXPECT_EQ(first.result(), 15);
     EXPECT_TRUE(output.out.lines().isEmpty());
 }
@@ -232,7 +232,7 @@ TEST_F(ProcessRunnerTest, TimeLimitStopsTheChildAndKillsOneThatIgnoresSigterm)
         runner.setTimeLimit(c.limit);
         Output output;
         QFuture<int> future = startScript(runner, QString::fromUtf8(c.script), output);
-        ASSERT_TRUE(settle(future, 15000)) << c.script;
+        ASSERT_TRUE(settle(future, kEventLimitMs)) << c.script;
         EXPECT_EQ(future.result(), c.status) << c.script;
         EXPECT_EQ(runner.timedOut(), c.timedOut) << c.script;
         EXPECT_EQ(output.out.lines(), QStringList{QStringLiteral("started")}) << c.script;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WaitFor.h"
 #include "LocalHttpsServer.h"
 #include "TempHome.h"
 
@@ -124,7 +125,7 @@ protected:
     static QStringList runFlow(ToolInstallFlow &manager)
     {
         QFuture<void> flow = manager.installOrUpdate();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return flow.isFinished(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return flow.isFinished(); }, kEventLimitMs));
         EXPECT_FALSE(manager.isInstalling());
         EXPECT_TRUE(manager.showUpdateResult());
         return manager.updateLog();

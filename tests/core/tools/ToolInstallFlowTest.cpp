@@ -258,7 +258,7 @@ TEST_F(ToolFlowTest, OnlyOneFlowRunsAtATime)
     EXPECT_EQ(runFlow(second),
               QStringList{QStringLiteral("Another tool install or update is running -- try again when it has finished.")});
     EXPECT_TRUE(first.isInstalling());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return running.isFinished(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return running.isFinished(); }, kEventLimitMs));
     EXPECT_EQ(first.updateLog().last(), QStringLiteral("All done!"));
     EXPECT_EQ(runFlow(second).last(), QStringLiteral("All done!"));
 }

@@ -84,7 +84,7 @@ TEST_F(BatchAdoptPresentersTest, TheMainWindowPresentsAndClosesTheSheet)
         EXPECT_FALSE(model->drops()->batchAdoptFiles());
         EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, kEventLimitMs));
         // The scan it started runs to its end, then its model goes.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return items.isNull(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return items.isNull(); }, kEventLimitMs));
     }
     BinaryManager::setSystemRoot({});
 }
@@ -103,6 +103,6 @@ TEST_F(BatchAdoptPresentersTest, TheHistoryTabPresentsAndClosesTheSheet)
     QPointer<BatchAdoptModel> items = &sheet->items();
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, kEventLimitMs));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return items.isNull(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return items.isNull(); }, kEventLimitMs));
     EXPECT_FALSE(view.tabModel()->batchAdoptFiles());
 }

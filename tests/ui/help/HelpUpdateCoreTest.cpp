@@ -67,7 +67,7 @@ TEST_F(HelpUpdateCoreTest, PressRunsThePagesFlowAndShowsItsLinesUntilTheResultTi
     EXPECT_TRUE(section->logBox()->isVisible());
     EXPECT_TRUE(section->log()->spinner()->isVisible());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->presenter()->tools()->isInstalling(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->presenter()->tools()->isInstalling(); }, kEventLimitMs));
     // The lines showed as they arrived: the box opened on the first one.
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.first(), QStringLiteral("installing yt-dlp..."));
@@ -101,5 +101,5 @@ TEST_F(HelpUpdateCoreTest, APressWhileAnotherWindowsFlowRunsSaysSoInTheBox)
               QStringList{QStringLiteral("Another tool install or update is running -- try again when it has finished.")});
     EXPECT_TRUE(section->logBox()->isVisible());
     EXPECT_TRUE(section->button()->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return running.isFinished(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return running.isFinished(); }, kEventLimitMs));
 }

@@ -59,7 +59,7 @@ protected:
         QObject::connect(&model, &SetupSheetPresenter::screenChanged, &model,
                          [&seen](SetupScreen s) { seen.append(s); });
         act();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !m_tools.isInstalling(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !m_tools.isInstalling(); }, kEventLimitMs));
         QTest::qWait(0);
         return seen;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WaitFor.h"
 #include "ui/stats/ReconcileResultsPresenter.h"
 
 #include "ReconcileLibrary.h"
@@ -30,7 +31,7 @@ struct ReconcileModelRig : ReconcileLibrary
         });
     }
 
-    void waitIdle(int milliseconds = 10000)
+    void waitIdle(int milliseconds = kEventLimitMs)
     {
         ASSERT_TRUE(QTest::qWaitFor([this] { return model.isIdle(); }, milliseconds));
         QCoreApplication::processEvents();
