@@ -30,9 +30,3 @@ void ReadyLatch::close()
     QMutexLocker lock(&m_mutex);
     m_open = false;
 }
-
-bool ReadyLatch::isOpen() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_open;
-}

@@ -25,7 +25,6 @@ public:
     void open();
     // Futures asked for from now on wait for the next open().
     void close();
-    bool isOpen() const;
 
 private:
     mutable QMutex m_mutex;

@@ -136,15 +136,20 @@ alignas(16) constexpr char secondHigh[16] = {
     tooLong | overlong2 | twoConts | surrogate | tooLarge,
     tooLong | overlong2 | twoConts | surrogate | tooLarge,
     tooShort, tooShort, tooShort, tooShort};
+
+// One of the tables above, in a register.
+inline __m128i load(const char (&table)[16])
+{
+    return _mm_load_si128(reinterpret_cast<const __m128i *>(table));
+}
 } // namespace utf8pairs
 
 // Judges the next sixteen bytes, `input`, of a text (see isValidUtf8Shuffled).
 __attribute__((target("ssse3"))) void judgeUtf8(Utf8Judgement &state, __m128i input)
 {
-    const auto table = [](const char (&bytes)[16]) { return _mm_load_si128(reinterpret_cast<const __m128i *>(bytes)); };
-    const __m128i firstHigh = table(utf8pairs::firstHigh);
-    const __m128i firstLow = table(utf8pairs::firstLow);
-    const __m128i secondHigh = table(utf8pairs::secondHigh);
+    const __m128i firstHigh = utf8pairs::load(utf8pairs::firstHigh);
+    const __m128i firstLow = utf8pairs::load(utf8pairs::firstLow);
+    const __m128i secondHigh = utf8pairs::load(utf8pairs::secondHigh);
     const __m128i nibble = _mm_set1_epi8(0x0F);
     const __m128i prev1 = _mm_alignr_epi8(input, state.previous, 15);
     const __m128i special = _mm_and_si128(
@@ -197,12 +202,9 @@ struct WideUtf8Judgement
 
 __attribute__((target("avx2"))) void judgeUtf8(WideUtf8Judgement &state, __m256i input)
 {
-    const __m256i firstHigh =
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(utf8pairs::firstHigh)));
-    const __m256i firstLow =
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(utf8pairs::firstLow)));
-    const __m256i secondHigh =
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(utf8pairs::secondHigh)));
+    const __m256i firstHigh = _mm256_broadcastsi128_si256(utf8pairs::load(utf8pairs::firstHigh));
+    const __m256i firstLow = _mm256_broadcastsi128_si256(utf8pairs::load(utf8pairs::firstLow));
+    const __m256i secondHigh = _mm256_broadcastsi128_si256(utf8pairs::load(utf8pairs::secondHigh));
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     // The previous input's last half, then this input's first: what comes before each half.
     const __m256i before = _mm256_permute2x128_si256(state.previous, input, 0x21);

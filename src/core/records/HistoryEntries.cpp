@@ -38,7 +38,6 @@
 #include <unistd.h>
 #include <vector>
 
-
 namespace HistoryEntries {
 
 namespace {

@@ -26,8 +26,7 @@ std::chrono::nanoseconds runQueueDelay(const QString &schedstatPath)
     return ok ? std::chrono::nanoseconds(waited) : std::chrono::nanoseconds{};
 }
 
-} // namespace
-
+// The longest time one thread of process `pid` has waited for a processor so far.
 std::chrono::milliseconds timeWaitedForProcessor(qint64 pid)
 {
     if (pid <= 0)
@@ -41,6 +40,8 @@ std::chrono::milliseconds timeWaitedForProcessor(qint64 pid)
         longest = std::max(longest, runQueueDelay(tasks + u'/' + thread + QStringLiteral("/schedstat")));
     return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
 }
+
+} // namespace
 
 std::chrono::milliseconds extension(qint64 pid, std::chrono::milliseconds &granted)
 {

@@ -17,7 +17,4 @@ namespace ChildClock {
 // counted in the time that passed, as it always was).
 std::chrono::milliseconds extension(qint64 pid, std::chrono::milliseconds &granted);
 
-// The longest time one thread of process `pid` has waited for a processor so far.
-std::chrono::milliseconds timeWaitedForProcessor(qint64 pid);
-
 } // namespace ChildClock
