@@ -24,7 +24,7 @@ Capture run(const QString &path, const QStringList &arguments, std::chrono::mill
     bool finished = process.waitForFinished(static_cast<int>(timeLimit.count()));
     std::chrono::milliseconds waitedGranted{0};
     while (!finished && process.state() != QProcess::NotRunning) {
-        const auto more = ChildClock::extension(process.processId(), waitedGranted);
+        const auto more = ChildClock::extension(process.processId(), timeLimit, waitedGranted);
         if (more <= std::chrono::milliseconds::zero())
             break;
         finished = process.waitForFinished(static_cast<int>(more.count()));

@@ -189,7 +189,11 @@ void ProcessRunner::onTimeLimit()
 {
     if (!m_run || m_run->process->state() == QProcess::NotRunning)
         return;
-    if (const auto more = ChildClock::extension(m_run->process->processId(), m_run->waitedGranted);
+    // A child that ended before this thread came to its limit (a starved thread can come late)
+    // finished in time: its end, not yet seen, is seen now, and reported as it is.
+    if (m_run->process->waitForFinished(0))
+        return;
+    if (const auto more = ChildClock::extension(m_run->process->processId(), m_timeLimit, m_run->waitedGranted);
         more > std::chrono::milliseconds::zero()) {
         m_limitTimer.start(more);
         return;

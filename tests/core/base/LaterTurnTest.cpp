@@ -5,6 +5,7 @@
 #include <QPromise>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+#include <gtest/gtest.h>
 
 // Work that is done before its answer is attached (a small folder, a list prepared ahead) is the
 // case a continuation bound to a context object runs at once, inside the caller.

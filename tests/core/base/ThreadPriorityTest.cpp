@@ -1,5 +1,7 @@
 #include "core/base/ThreadPriority.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>

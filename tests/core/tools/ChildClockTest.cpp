@@ -9,6 +9,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <sched.h>
@@ -22,8 +23,8 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString shell = QStringLiteral("/bin/sh");
-// About 50 ms of a processor's time, then "done".
-const QString counting = QStringLiteral("i=0; while [ $i -lt 40000 ]; do i=$((i+1)); done; echo done");
+// About 5 ms of a processor's time, then "done".
+const QString counting = QStringLiteral("i=0; while [ $i -lt 4000 ]; do i=$((i+1)); done; echo done");
 const QString endless = QStringLiteral("while :; do :; done");
 
 enum class Runner { Capture, ProcessRunner };
@@ -83,26 +84,32 @@ void pinThisThread(int cpu)
     ::sched_setaffinity(0, sizeof one, &one);
 }
 
-// Work at the program's own priority that keeps one processor busy while it is there.
+// Work at the program's own priority that keeps one processor busy while it is there: several
+// threads, so that a thread at the lowest priority beside them waits longer for each turn than
+// its limit lasts.
 class BusyProcessor
 {
 public:
     explicit BusyProcessor(int cpu)
-        : m_thread([this, cpu] {
-            pinThisThread(cpu);
-            while (!m_stop.load(std::memory_order_relaxed)) {
-            }
-        })
-    {}
+    {
+        for (std::thread &thread : m_threads) {
+            thread = std::thread([this, cpu] {
+                pinThisThread(cpu);
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                }
+            });
+        }
+    }
     ~BusyProcessor()
     {
         m_stop = true;
-        m_thread.join();
+        for (std::thread &thread : m_threads)
+            thread.join();
     }
 
 private:
     std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    std::array<std::thread, 4> m_threads;
 };
 
 bool systemCountsWaits()
@@ -118,14 +125,15 @@ TEST(ChildClockTest, AChildHeldBackByBusierWorkFinishesBeyondItsLimit)
         GTEST_SKIP() << "this kernel keeps no count of the time a thread waits for a processor";
     const int cpu = firstAllowedProcessor();
     for (const Runner runner : {Runner::Capture, Runner::ProcessRunner}) {
-        // At the lowest priority beside a busy thread on its one processor, the child gets about
-        // a seventieth of it: its 50 ms of work take seconds, far past the limit of one.
+        // At the lowest priority beside four busy threads on its one processor, the child gets
+        // about a three-hundredth of it, in turns far apart: its 5 ms of work take seconds, far
+        // past its limit, and it waits longer for a turn than the limit lasts.
         const BusyProcessor busy(cpu);
         Outcome outcome;
         ASSERT_TRUE(runOnOwnThread([&] {
             pinThisThread(cpu);
             ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 19);
-            outcome = runScript(runner, counting, 1s);
+            outcome = runScript(runner, counting, 200ms);
         })) << nameOf(runner);
         EXPECT_TRUE(outcome.completed) << nameOf(runner);
         EXPECT_FALSE(outcome.timedOut) << nameOf(runner);

@@ -25,26 +25,28 @@
 #include "ui/history/HistoryTabPresenter.h"
 #include "ui/history/HistoryTabView.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QTimeZone>
-#include <QAbstractButton>
-#include <QDir>
-#include <QFile>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSemaphore>
-#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimeZone>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
-#include <gtest/gtest.h>
 
 using HistoryFilter::SortColumn;
 
