@@ -4,6 +4,7 @@
 // Each sits behind a module of ours, loaded the first time it is needed.
 
 #include "TestPaths.h"
+#include "WaitFor.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ TEST(StartupLinkage, TheProgramDoesNotLoadTheWebEngineAtStart)
     // ldd lists what the loader maps at exec, the libraries of libraries included.
     QProcess ldd;
     ldd.start(QStringLiteral("ldd"), {TestPaths::program()});
-    ASSERT_TRUE(ldd.waitForFinished(30000));
+    ASSERT_TRUE(ldd.waitForFinished(kEventLimitMs));
     const QByteArray libraries = ldd.readAllStandardOutput();
     ASSERT_TRUE(libraries.contains("libQt6Widgets")) << libraries.constData();
     // The web engine, the media framework, the charts, exiv2 and TagLib.

@@ -3,6 +3,7 @@
 #include "core/tools/BinaryManager.h"
 
 #include "TempHome.h"
+#include "WaitFor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,7 +51,7 @@ protected:
         process.start(QFileInfo(ffmpeg).absolutePath() + QStringLiteral("/ffprobe"),
                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
                        QStringLiteral("-show_streams"), QStringLiteral("-of"), QStringLiteral("json"), path});
-        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_TRUE(process.waitForFinished(kEventLimitMs));
         return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
     }
 

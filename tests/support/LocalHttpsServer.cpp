@@ -59,7 +59,7 @@ bool run(const QString &program, const QStringList &arguments, QString *error)
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit
+    if (!process.waitForFinished(kEventLimitMs) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {
         *error = program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAll());
         return false;

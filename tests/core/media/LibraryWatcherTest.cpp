@@ -7,6 +7,7 @@
 #include "core/tools/BinaryManager.h"
 
 #include "TempHome.h"
+#include "WaitFor.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,6 @@ namespace {
 
 // Long enough for an event to arrive and a scan to finish, were one to come.
 constexpr int kQuietMs = 1000;
-constexpr int kWaitMs = 15000;
 
 class LibraryWatcherTest : public TempHomeTest
 {
@@ -62,7 +62,7 @@ protected:
 
     bool waitForPublishes(qsizetype count) const
     {
-        return QTest::qWaitFor([&] { return m_published->count() >= count; }, kWaitMs);
+        return QTest::qWaitFor([&] { return m_published->count() >= count; }, kEventLimitMs);
     }
 
     // The listing's order is the folder's own, so the names are compared as a set.
@@ -78,7 +78,7 @@ protected:
                 unlogged.sort();
                 return unlogged == paths;
             },
-            kWaitMs);
+            kEventLimitMs);
     }
 
     // No publish arrives within a bounded wait.
@@ -169,9 +169,9 @@ TEST_F(LibraryWatcherTest, ScansAskedForDuringTheLibrarysFirstReadRunAfterIt)
         readMayGoOn.acquire();
     });
     m_library->whenEntriesReady();
-    ASSERT_TRUE(QTest::qWaitFor([] { return reading.available() > 0; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([] { return reading.available() > 0; }, kEventLimitMs));
     m_watcher->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_watcher->isWatching(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_watcher->isWatching(); }, kEventLimitMs));
     put(QStringLiteral("added.mp4"));
     m_watcher->scan();
     EXPECT_TRUE(staysQuiet());
@@ -218,7 +218,7 @@ TEST_F(LibraryWatcherTest, AStopRightAfterStartLeavesNoWatchBehind)
     EXPECT_FALSE(m_watcher->isWatching());
     m_watcher->start();
     ASSERT_TRUE(waitForPublishes(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_watcher->isWatching(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_watcher->isWatching(); }, kEventLimitMs));
     // An event of the first folder would give a scan of the one watched now.
     QFile(first + QStringLiteral("/late.mp4")).open(QIODevice::WriteOnly);
     EXPECT_TRUE(staysQuiet());
@@ -258,7 +258,7 @@ TEST_F(LibraryWatcherTest, ALibraryFolderMadeAfterStartIsWatchedAfterTheNextStar
 
     put(QStringLiteral("first.mp4"));
     m_watcher->start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_watcher->isWatching(); }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_watcher->isWatching(); }, kEventLimitMs));
     ASSERT_TRUE(waitForUnlogged({QStringLiteral("first.mp4")}));
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("first.mp4"))));
     EXPECT_TRUE(waitForUnlogged({}));

@@ -64,7 +64,7 @@ protected:
                                                QStringLiteral("lavfi"), QStringLiteral("-i"),
                                                QStringLiteral("testsrc=duration=1:size=320x240:rate=25"),
                                                QStringLiteral("-y"), QStringLiteral("--"), path});
-        if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0)
+        if (!ffmpeg.waitForFinished(kEventLimitMs) || ffmpeg.exitCode() != 0)
             return {};
         return path;
     }

@@ -273,7 +273,7 @@ TEST_F(AttributionPaneTest, SaveAllWritesAScriptBlockThatLuaAccepts)
 
     QProcess check;
     check.start(luac, {QStringLiteral("-p"), script});
-    ASSERT_TRUE(check.waitForFinished(30000));
+    ASSERT_TRUE(check.waitForFinished(kEventLimitMs));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
 
     // Lua itself reads back the seven stored templates.
@@ -287,7 +287,7 @@ TEST_F(AttributionPaneTest, SaveAllWritesAScriptBlockThatLuaAccepts)
     const QString probe = writeFile(QStringLiteral("probe.lua"), body.toUtf8());
     QProcess run;
     run.start(lua, {probe});
-    ASSERT_TRUE(run.waitForFinished(30000));
+    ASSERT_TRUE(run.waitForFinished(kEventLimitMs));
     const QList<QByteArray> entries = run.readAllStandardOutput().split('\0');
     QStringList expected;
     for (FormatType type : allFormatTypes)

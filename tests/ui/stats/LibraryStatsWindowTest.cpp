@@ -35,8 +35,6 @@
 
 namespace {
 
-constexpr int kWaitMs = 15000;
-
 // One log row in the log's ten columns.
 QString row(const QString &date, const QString &user, const QString &url, const QString &filename, const QString &label)
 {
@@ -114,7 +112,7 @@ protected:
             [view] {
                 return view->presenter()->isLoaded() && view->isFilled() && view->presenter()->diskUsage() != LibraryStatsPresenter::calculatingText();
             },
-            kWaitMs);
+            kEventLimitMs);
     }
 
     static QString boxValue(LibraryStatsView *view, const QString &label)
@@ -393,7 +391,7 @@ TEST_F(LibraryStatsWindowTest, FiguresArrivingDuringAFillAreTheOnesShown)
         EXPECT_EQ(view->fillStagesDue(), due - stagesRun) << stagesRun;
         EXPECT_FALSE(view->isFilled()) << stagesRun;
         Q_EMIT view->presenter()->figuresChanged();
-        ASSERT_TRUE(filled.wait(kWaitMs)) << stagesRun;
+        ASSERT_TRUE(filled.wait(kEventLimitMs)) << stagesRun;
         EXPECT_TRUE(view->isFilled());
         EXPECT_EQ(filled.size(), 1) << stagesRun;
         EXPECT_EQ(boxValue(view, QStringLiteral("downloaded or imported")), QStringLiteral("78"));
