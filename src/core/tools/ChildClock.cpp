@@ -81,6 +81,10 @@ std::chrono::milliseconds extension(qint64 pid, std::chrono::milliseconds limit,
 {
     using std::chrono::milliseconds;
     const Counts counts = countsOf(pid);
+    // It has had its limit of running: its waits, given back before, bought no more. Otherwise
+    // the waits that passed during an extension given below would be given back again.
+    if (counts.counted && counts.ran >= limit)
+        return {};
     const milliseconds more = std::chrono::duration_cast<milliseconds>(counts.waited) - granted;
     if (more > milliseconds::zero()) {
         granted += more;

@@ -16,9 +16,8 @@ namespace ChildClock {
 // only once the thread runs again, and a child far behind busier work can wait longer than an
 // extension lasts: so a child ready to run that has waited at least as long as it ran, and has not
 // yet run for its whole limit, is given what it has not run of it. Zero for a child that sleeps (a
-// hang) once its waits are given back, for one that has run its limit and waited no more, and
-// where the system keeps no such counts (the limit is then counted in the time that passed, as it
-// always was).
+// hang) once its waits are given back, for one that has run its whole limit, and where the system
+// keeps no such counts (the limit is then counted in the time that passed, as it always was).
 std::chrono::milliseconds extension(qint64 pid, std::chrono::milliseconds limit, std::chrono::milliseconds &granted);
 
 } // namespace ChildClock
