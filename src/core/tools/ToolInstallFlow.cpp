@@ -194,24 +194,23 @@ QFuture<void> ToolInstallFlow::installOrUpdate()
         return m_flowEnded.future();
     }
     m_holdsFlowLock = true;
-    // Every way the flow ends goes through finishUpdate(), which opens the latch.
     runFlow();
     return m_flowEnded.future();
 }
 
-QFuture<void> ToolInstallFlow::runFlow()
+void ToolInstallFlow::runFlow()
 {
     QDir().mkpath(ToolLocator::binDir());
     const QString library = m_libraryFolder ? m_libraryFolder() : QString();
     if (QFileInfo(library).isSymLink()) {
         log(QStringLiteral("Output directory is a symlink -- refusing to use it."));
         finishUpdate();
-        return QtFuture::makeReadyFuture();
+        return;
     }
     if (!library.isEmpty())
         QDir().mkpath(library);
 
-    return engineStage()
+    engineStage()
         .then(this,
               [this](bool goOn) {
                   if (!goOn) {

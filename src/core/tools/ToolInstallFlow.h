@@ -81,8 +81,9 @@ private:
     static bool acquireFlowLock();
     static void releaseFlowLock();
 
-    // The flow and the installs.
-    QFuture<void> runFlow();
+    // The flow and the installs. The flow's end is told through finishUpdate(), which every way it
+    // ends goes through.
+    void runFlow();
     QFuture<bool> engineStage();
     QFuture<bool> engineInstallStage();
     QFuture<void> ffmpegStage();
