@@ -91,11 +91,11 @@ std::chrono::milliseconds extension(qint64 pid, std::chrono::milliseconds limit,
         return more;
     }
     // Held back so far, and waiting now in a wait not counted yet (or running): the rest of what
-    // it may run. Only for a child that has waited at least as long as it ran: one that is merely
-    // busy at its limit (a probe working through a slow answer) is held to its limit as before.
-    // Rounded up, so that a child a fraction of a millisecond short is not taken for one that
-    // ran its limit.
-    if (counts.counted && counts.readyToRun && counts.waited >= counts.ran && counts.ran < limit)
+    // it may run, which the first check leaves above zero. Only for a child that has waited at
+    // least as long as it ran: one that is merely busy at its limit (a probe working through a
+    // slow answer) is held to its limit as before. Rounded up, so that a child a fraction of a
+    // millisecond short is not taken for one that ran its limit.
+    if (counts.counted && counts.readyToRun && counts.waited >= counts.ran)
         return std::chrono::ceil<milliseconds>(limit - counts.ran);
     return {};
 }
