@@ -236,7 +236,9 @@ void LibraryEntries::readWhole(const QString &path, quint64 generation)
     QFuture<std::shared_ptr<Loaded>> read = WorkPool::run([self = QPointer<LibraryEntries>(this), generation, path, previous = m_entries,
                        previousVersion = m_version, appended = appendedSinceRead(), newest = m_newest,
                        first = !m_ready] {
-        // A log that only grew is read from where the last read ended.
+        // A log that only grew is read from where the last read ended, and one untouched since
+        // not at all: the history reads the log each time it is shown, whole that was a million
+        // rows read again for nothing.
         if (appended) {
             if (auto loaded = loadAppended(path, *appended, previous, previousVersion))
                 return loaded;
@@ -380,7 +382,7 @@ bool LibraryEntries::addAppendedRead(Loaded &loaded)
 std::shared_ptr<LibraryEntries::Loaded> LibraryEntries::loadAppended(const QString &path, const Appended &from,
                                                        const EntryStore &previous, quint64 previousVersion)
 {
-    const std::unique_ptr<QFile> file = from.mark.openGrown(path);
+    const std::unique_ptr<QFile> file = from.mark.openKept(path);
     if (!file || from.shown > previous.size())
         return nullptr;
     const auto stampBefore = LoggedFiles::stampOf(path);

@@ -10,12 +10,17 @@ namespace {
 
 constexpr qint64 kLastBytes = 4096;
 
-std::optional<quint64> inodeOf(const QFile &file)
+std::optional<struct stat> statusOf(const QFile &file)
 {
     struct stat info{};
     if (::fstat(file.handle(), &info) != 0)
         return std::nullopt;
-    return quint64(info.st_ino);
+    return info;
+}
+
+qint64 nanoseconds(const timespec &time)
+{
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
 QByteArray bytesBefore(QFile &file, qint64 end)
@@ -33,30 +38,31 @@ std::optional<LogReadMark> LogReadMark::of(const QString &path, const LoggedFile
     if (stamp.size <= 0)
         return std::nullopt;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || inodeOf(file) != stamp.inode || file.size() < stamp.size)
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const std::optional<struct stat> info = statusOf(file);
+    if (!info || quint64(info->st_ino) != stamp.inode || file.size() < stamp.size)
         return std::nullopt;
     QByteArray last = bytesBefore(file, stamp.size);
-    // Still the file the read saw: the bytes kept are the ones it ended with.
+    // Still the file the read saw: the bytes kept are the ones it ended with, and its times those
+    // taken here.
     if (last.size() != std::min(kLastBytes, stamp.size) || !last.endsWith('\n') || LoggedFiles::stampOf(path) != stamp)
         return std::nullopt;
-    return LogReadMark(stamp.size, stamp.inode, std::move(last));
-}
-
-std::unique_ptr<QFile> LogReadMark::openGrown(const QString &path) const
-{
-    return open(path, true);
+    return LogReadMark(stamp.size, stamp.inode, Times{stamp.modifiedNs, nanoseconds(info->st_ctim)}, std::move(last));
 }
 
 std::unique_ptr<QFile> LogReadMark::openKept(const QString &path) const
 {
-    return open(path, false);
-}
-
-std::unique_ptr<QFile> LogReadMark::open(const QString &path, bool grownOnly) const
-{
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered) || inodeOf(*file) != m_inode
-        || file->size() < m_end + (grownOnly ? 1 : 0) || bytesBefore(*file, m_end) != m_last)
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return nullptr;
+    const std::optional<struct stat> info = statusOf(*file);
+    if (!info || quint64(info->st_ino) != m_inode || file->size() < m_end)
+        return nullptr;
+    // Not grown: the bytes before the end alone would not show an edit further up.
+    if (file->size() == m_end && Times{nanoseconds(info->st_mtim), nanoseconds(info->st_ctim)} != m_times)
+        return nullptr;
+    if (bytesBefore(*file, m_end) != m_last)
         return nullptr;
     return file;
 }

@@ -24,27 +24,33 @@ public:
     // changed since, or its last row was cut short (the next read must read it whole).
     static std::optional<LogReadMark> of(const QString &path, const LoggedFiles::Stamp &stamp);
 
-    // The log at `path`, open for reading, when it is the marked file with only rows appended:
-    // the caller reads it from end() through this one open file, so a rewrite that replaces the
-    // log meanwhile never mixes two files' rows. Null otherwise (not grown counts too).
-    std::unique_ptr<QFile> openGrown(const QString &path) const;
-    // The same, also when nothing was appended: for a reader whose answer rests on more than the
-    // log, and which must know that the rows it read still stand.
+    // The log at `path`, open for reading, when it is the marked file with only rows appended,
+    // or with nothing appended and not written since the marked read (its times of modification
+    // and of change the read's): the caller reads it from end() through this one open file, so a rewrite that
+    // replaces the log meanwhile never mixes two files' rows, and finds nothing to read when the
+    // rows it read are all there is. Null otherwise. An edit in place that kept the size and the
+    // last bytes still moves the time, and so is read whole.
     std::unique_ptr<QFile> openKept(const QString &path) const;
 
     // The bytes the marked read covered; a row starts here.
     qint64 end() const { return m_end; }
 
 private:
-    std::unique_ptr<QFile> open(const QString &path, bool grownOnly) const;
+    struct Times
+    {
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0; // moved by every write, and not set back by a program that sets the other
+        bool operator==(const Times &) const = default;
+    };
 
-    LogReadMark(qint64 end, quint64 inode, QByteArray last)
-        : m_end(end), m_inode(inode), m_last(std::move(last))
+    LogReadMark(qint64 end, quint64 inode, Times times, QByteArray last)
+        : m_end(end), m_inode(inode), m_times(times), m_last(std::move(last))
     {
     }
 
     qint64 m_end = 0;
     quint64 m_inode = 0;
+    Times m_times; // of the marked read's file, when the mark was made
     // The bytes before m_end, as many as kLastBytes: an edit in place that kept the inode and
     // the size would have to leave all of them as they were to go unseen.
     QByteArray m_last;

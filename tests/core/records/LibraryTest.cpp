@@ -12,6 +12,7 @@
 #include "core/records/OriginalSourceStore.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QMutexLocker>
 #include <QScopeGuard>
@@ -32,6 +33,15 @@ namespace {
 
 std::atomic<int> g_guiThreadReads{0};
 std::atomic<int> g_reads{0};
+
+// Moves the log's time of modification well back, so that a write right after it cannot fall
+// within the same tick of the file system's clock.
+void setWrittenLongAgo(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(9, 0)), QFileDevice::FileModificationTime));
+}
 
 void countRead()
 {
@@ -262,6 +272,9 @@ TEST_F(LibraryTest, WhatANewReadReplacesIsFreedOnAWorker)
         WorkPool::waitForDone();
         heldAfterWorkers = !replaced.expired();
     });
+    // Its time moved, its bytes the same: a log untouched since its read would not be read again.
+    const QString log = m_library->logPath();
+    setWrittenLongAgo(log);
     m_library->reloadEntries();
     ASSERT_TRUE(QTest::qWaitFor([&] { return heldAfterWorkers.has_value(); }, kEventLimitMs));
     EXPECT_FALSE(*heldAfterWorkers);
@@ -343,6 +356,8 @@ TEST_F(LibraryTest, ALogThatOnlyGrewIsReadFromWhereTheLastReadEnded)
         {"several rows appended at once",
          [](const QString &log, const QByteArray &) { appendTo(log, logLine(rows) + logLine(rows + 1) + logLine(rows + 2)); },
          rows + 3, false},
+        // Only the time of the edit tells it from a log untouched since the read.
+        {"nothing appended", [](const QString &, const QByteArray &) {}, rows, true},
         {"a row for a file already logged (folded by the whole read)",
          [](const QString &log, const QByteArray &) { appendTo(log, logLine(rows, "file v3.mp4")); }, rows, true},
         // Written beside the log and renamed over it, as a rewrite does: another file with the
@@ -363,6 +378,7 @@ TEST_F(LibraryTest, ALogThatOnlyGrewIsReadFromWhereTheLastReadEnded)
         for (int n = 0; n < rows; ++n)
             contents += logLine(n);
         const QString log = writeFile(m_library->logPath(), contents);
+        setWrittenLongAgo(log);
         const quint64 earlier = m_library->entriesVersion();
         m_library->reloadEntries();
         ASSERT_TRUE(QTest::qWaitFor(
@@ -418,6 +434,37 @@ QByteArray rowLine(const QByteArray &url, const QByteArray &videoId, const QByte
 }
 
 } // namespace
+
+// Showing the history reads the log again each time: one untouched since the last read is not
+// read at all, its rows kept as they are. A write that leaves every byte as it was still moves the
+// file's times, and that log is read whole.
+TEST_F(LibraryTest, ALogUntouchedSinceTheLastReadIsNotReadAgain)
+{
+    const QString log = writeFile(m_library->logPath(), logOf(40));
+    setWrittenLongAgo(log);
+    const quint64 first = m_library->entriesVersion();
+    m_library->reloadEntries();
+    ASSERT_TRUE(waitFor([&] { return m_library->entriesVersion() > first && m_library->entries().size() == 40; }));
+    const EntryStore read = m_library->entries();
+    const quint64 version = m_library->entriesVersion();
+    m_library->reloadEntries();
+    ASSERT_TRUE(waitFor([&] { return m_library->entriesVersion() > version; }));
+    EXPECT_TRUE(m_library->entries().sharesRowsWith(read));
+    EXPECT_EQ(m_library->addedSince(version), 0);
+
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray same = file.readAll();
+        ASSERT_TRUE(file.seek(0));
+        ASSERT_EQ(file.write(same), same.size());
+    }
+    const quint64 rewritten = m_library->entriesVersion();
+    m_library->reloadEntries();
+    ASSERT_TRUE(waitFor([&] { return m_library->entriesVersion() > rewritten; }));
+    EXPECT_FALSE(m_library->entries().sharesRowsWith(read));
+    EXPECT_EQ(m_library->entries().size(), 40);
+}
 
 // Reads of appended rows keep the look-ups of the rows read before and add their own: they
 // answer as a whole read of the same log does, the newest row of an address or id first, and
