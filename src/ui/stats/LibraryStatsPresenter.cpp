@@ -1,6 +1,7 @@
 #include "ui/stats/LibraryStatsPresenter.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/FreedMemory.h"
 #include "core/base/WorkPool.h"
 #include "core/records/Library.h"
 #include "core/stats/DiskUsage.h"
@@ -66,7 +67,11 @@ void LibraryStatsPresenter::computeFigures(quint64 generation)
         return;
     const QPointer<LibraryStatsPresenter> self(this);
     WorkPool::run([entries = m_library.entries(), locale = m_locale] {
-        return LibraryStats::compute(entries, locale);
+        LibraryFigures figures = LibraryStats::compute(entries, locale);
+        // The counting's tables, as large as the library's distinct names, would stay resident
+        // with the allocator while the program runs.
+        FreedMemory::release();
+        return figures;
     }).then(qApp, [self, generation](LibraryFigures figures) {
         if (self)
             self->setFigures(generation, std::move(figures));
