@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -156,11 +158,28 @@ QList<NamedCount> topSources(const EntryStore &entries)
         if (!source.isEmpty())
             ++pairs[{source, entries.utf8(i, EntryStore::Field::Platform)}];
     }
+    // Only the pairs that can be among the kept ones have their key text made: at a million rows
+    // there were a hundred thousand pairs and more, and their texts, their table and their order
+    // stood for a moment at tens of megabytes. Two pairs make one text only where a name holds
+    // the text that joins it to its platform; then every pair is counted by its text, as it is.
+    qint64 least = 0;
+    bool oneTextEach = true;
+    if (pairs.size() > kTopSources) {
+        std::vector<qint64> each;
+        each.reserve(size_t(pairs.size()));
+        for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
+            each.push_back(it.value());
+            oneTextEach = oneTextEach && !it.key().first.contains(QByteArrayView(" ["));
+        }
+        std::nth_element(each.begin(), each.begin() + (kTopSources - 1), each.end(), std::greater<>());
+        least = oneTextEach ? each[kTopSources - 1] : 0;
+    }
     Counts counts;
-    counts.reserve(pairs.size());
-    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
-        counts[EntryStore::decoded(it.key().first) + QStringLiteral(" [") + EntryStore::decoded(it.key().second) + u']'] +=
-            it.value();
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
+        if (it.value() >= least)
+            counts[EntryStore::decoded(it.key().first) + QStringLiteral(" [") + EntryStore::decoded(it.key().second)
+                   + u']'] += it.value();
+    }
     QList<NamedCount> sorted = sortedByCount(counts);
     if (sorted.size() > kTopSources)
         sorted.resize(kTopSources);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Pairs = QList<NamedCount>;
@@ -116,6 +118,54 @@ TEST(LibraryFiguresTest, OnlySevenSourcesAreKept)
     const Pairs top = LibraryStats::topSources(entries);
     ASSERT_EQ(top.size(), 7);
     EXPECT_EQ(top.constLast().name, QStringLiteral("maker6 [YouTube]"));
+}
+
+// The seven kept are those of the most entries, and among as many, the first by their text: a
+// source at the cut is kept by its name, and two pairs that make one text count as one source.
+TEST(LibraryFiguresTest, TheKeptSourcesAreTheMostCountedAndTheFirstByTextAtTheCut)
+{
+    const auto times = [](QList<HistoryEntry> &entries, int count, const char *name, const char *platform) {
+        for (int i = 0; i < count; ++i) {
+            HistoryEntry entry = statsEntry(QString::fromUtf8(platform));
+            entry.username = QString::fromUtf8(name);
+            entries.append(entry);
+        }
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(QList<HistoryEntry> &)> more;
+        QString last; // the seventh kept
+    };
+    const Case cases[] = {
+        {"a tie at the cut", [&](QList<HistoryEntry> &entries) { times(entries, 2, "zed", "YouTube"); },
+         QStringLiteral("m5 [YouTube]")},
+        {"an early name at the cut", [&](QList<HistoryEntry> &entries) { times(entries, 2, "a", "YouTube"); },
+         QStringLiteral("m4 [YouTube]")},
+        // "a [b" on "c" and "a" on "b [c" are both "a [b [c]": two entries, as many as the others.
+        {"two pairs making one text",
+         [&](QList<HistoryEntry> &entries) {
+             times(entries, 1, "a [b", "c");
+             times(entries, 1, "a", "b [c");
+         },
+         QStringLiteral("m4 [YouTube]")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QList<HistoryEntry> entries;
+        times(entries, 3, "top", "YouTube");
+        for (int m = 0; m < 6; ++m)
+            times(entries, 2, QStringLiteral("m%1").arg(m).toUtf8().constData(), "YouTube");
+        test.more(entries);
+        const Pairs top = LibraryStats::topSources(entries);
+        ASSERT_EQ(top.size(), 7);
+        EXPECT_EQ(top.constFirst(), (NamedCount{QStringLiteral("top [YouTube]"), 3}));
+        EXPECT_EQ(top.constLast().name, test.last);
+        qint64 total = 0;
+        for (const NamedCount &source : top)
+            total += source.count;
+        EXPECT_EQ(total, 3 + 6 * 2);
+    }
 }
 
 TEST(LibraryFiguresTest, UnlabelledEntriesCountAsUntagged)
