@@ -18,9 +18,9 @@ std::optional<struct stat> statusOf(const QFile &file)
     return info;
 }
 
-qint64 nanoseconds(const timespec &time)
+qint64 changedNs(const struct stat &status)
 {
-    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+    return qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
 }
 
 QByteArray bytesBefore(QFile &file, qint64 end)
@@ -48,7 +48,7 @@ std::optional<LogReadMark> LogReadMark::of(const QString &path, const LoggedFile
     // taken here.
     if (last.size() != std::min(kLastBytes, stamp.size) || !last.endsWith('\n') || LoggedFiles::stampOf(path) != stamp)
         return std::nullopt;
-    return LogReadMark(stamp.size, stamp.inode, Times{stamp.modifiedNs, nanoseconds(info->st_ctim)}, std::move(last));
+    return LogReadMark(stamp, changedNs(*info), std::move(last));
 }
 
 std::unique_ptr<QFile> LogReadMark::openKept(const QString &path) const
@@ -57,12 +57,15 @@ std::unique_ptr<QFile> LogReadMark::openKept(const QString &path) const
     if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return nullptr;
     const std::optional<struct stat> info = statusOf(*file);
-    if (!info || quint64(info->st_ino) != m_inode || file->size() < m_end)
+    if (!info)
+        return nullptr;
+    const LoggedFiles::Stamp now = LoggedFiles::stampOf(*info);
+    if (now.inode != m_read.inode || now.size < m_read.size)
         return nullptr;
     // Not grown: the bytes before the end alone would not show an edit further up.
-    if (file->size() == m_end && Times{nanoseconds(info->st_mtim), nanoseconds(info->st_ctim)} != m_times)
+    if (now.size == m_read.size && (now != m_read || changedNs(*info) != m_changedNs))
         return nullptr;
-    if (bytesBefore(*file, m_end) != m_last)
+    if (bytesBefore(*file, m_read.size) != m_last)
         return nullptr;
     return file;
 }

@@ -26,32 +26,28 @@ public:
 
     // The log at `path`, open for reading, when it is the marked file with only rows appended,
     // or with nothing appended and not written since the marked read (its times of modification
-    // and of change the read's): the caller reads it from end() through this one open file, so a rewrite that
-    // replaces the log meanwhile never mixes two files' rows, and finds nothing to read when the
-    // rows it read are all there is. Null otherwise. An edit in place that kept the size and the
-    // last bytes still moves the time, and so is read whole.
+    // and of change the read's): the caller reads it from end() through this one open file, so a
+    // rewrite that replaces the log meanwhile never mixes two files' rows, and finds nothing to
+    // read when the rows it read are all there is. Null otherwise. An edit in place that kept the
+    // size and the last bytes still moves the times, and so is read whole.
     std::unique_ptr<QFile> openKept(const QString &path) const;
 
     // The bytes the marked read covered; a row starts here.
-    qint64 end() const { return m_end; }
+    qint64 end() const { return m_read.size; }
 
 private:
-    struct Times
-    {
-        qint64 modifiedNs = 0;
-        qint64 changedNs = 0; // moved by every write, and not set back by a program that sets the other
-        bool operator==(const Times &) const = default;
-    };
-
-    LogReadMark(qint64 end, quint64 inode, Times times, QByteArray last)
-        : m_end(end), m_inode(inode), m_times(times), m_last(std::move(last))
+    LogReadMark(const LoggedFiles::Stamp &read, qint64 changedNs, QByteArray last)
+        : m_read(read), m_changedNs(changedNs), m_last(std::move(last))
     {
     }
 
-    qint64 m_end = 0;
-    quint64 m_inode = 0;
-    Times m_times; // of the marked read's file, when the mark was made
-    // The bytes before m_end, as many as kLastBytes: an edit in place that kept the inode and
+    // The file the marked read saw: its inode, the bytes read (its size then) and when it was
+    // last written.
+    LoggedFiles::Stamp m_read;
+    // When the file's status last changed, as the mark was made: moved by every write, and not
+    // set back by a program that sets the time of modification.
+    qint64 m_changedNs = 0;
+    // The bytes before end(), as many as kLastBytes: an edit in place that kept the inode and
     // the size would have to leave all of them as they were to go unseen.
     QByteArray m_last;
 };

@@ -50,8 +50,13 @@ std::optional<LoggedFiles::Stamp> LoggedFiles::stampOf(const QString &path)
     struct stat info{};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
-    return Stamp{qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
-                 quint64(info.st_ino)};
+    return stampOf(info);
+}
+
+LoggedFiles::Stamp LoggedFiles::stampOf(const struct stat &status)
+{
+    return Stamp{qint64(status.st_size), qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+                 quint64(status.st_ino)};
 }
 
 size_t LoggedFiles::keyOf(QByteArrayView videoId, QByteArrayView storedFilename)

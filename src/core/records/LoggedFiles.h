@@ -33,6 +33,8 @@ public:
     };
     // The file's stamp now; none when it cannot be read.
     static std::optional<Stamp> stampOf(const QString &path);
+    // The stamp of a file's status as fstat() or stat() gave it.
+    static Stamp stampOf(const struct stat &status);
 
     // The key of a row from the UTF-8 of its trimmed video id and its trimmed file name as stored.
     // A log's bytes are read as valid UTF-8, so its rows are keyed without decoding them.

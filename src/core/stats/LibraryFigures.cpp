@@ -167,12 +167,14 @@ QList<NamedCount> topSources(const EntryStore &entries)
     if (pairs.size() > kTopSources) {
         std::vector<qint64> each;
         each.reserve(size_t(pairs.size()));
-        for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
+        for (auto it = pairs.cbegin(); it != pairs.cend() && oneTextEach; ++it) {
             each.push_back(it.value());
-            oneTextEach = oneTextEach && !it.key().first.contains(QByteArrayView(" ["));
+            oneTextEach = !it.key().first.contains(QByteArrayView(" ["));
         }
-        std::nth_element(each.begin(), each.begin() + (kTopSources - 1), each.end(), std::greater<>());
-        least = oneTextEach ? each[kTopSources - 1] : 0;
+        if (oneTextEach) {
+            std::nth_element(each.begin(), each.begin() + (kTopSources - 1), each.end(), std::greater<>());
+            least = each[kTopSources - 1];
+        }
     }
     Counts counts;
     for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
