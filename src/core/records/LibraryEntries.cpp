@@ -35,6 +35,9 @@ struct LibraryEntries::Loaded
     std::optional<quint64> grewFrom;
     // Where it ended, for a read of what is appended next.
     std::optional<LogReadMark> mark;
+    // A read of appended rows that found the log as the last read left it: the duplicate test's
+    // index has nothing to take from it.
+    bool untouched = false;
 };
 
 namespace {
@@ -367,9 +370,16 @@ bool LibraryEntries::addAppendedRead(Loaded &loaded)
     LoggedNames names = std::exchange(m_index.fileNames, {});
     names.unite(loaded.index.fileNames);
     loaded.index.fileNames = std::move(names);
+    if (m_logged != loaded.addsTo)
+        return false;
+    // Nothing to take: the lock is not even asked for. Another task may hold it for a moment at
+    // any time (the master log's mend, at launch), and a read that could not hand over made the
+    // next read a whole one, a million rows read for a log that had not changed.
+    if (loaded.untouched)
+        return true;
     // The duplicate test reads and changes its index under the log's lock, on any thread. A write
     // that holds it is not waited for: it may be searching the whole log.
-    if (m_logged != loaded.addsTo || !m_log.lock().tryLock())
+    if (!m_log.lock().tryLock())
         return false;
     m_logged->unite(*loaded.logged);
     // It holds every row up to where the read ended now: the log as the read found it, if the
@@ -427,6 +437,7 @@ std::shared_ptr<LibraryEntries::Loaded> LibraryEntries::loadAppended(const QStri
         loaded->mark = LogReadMark::of(path, *stampBefore);
         if (loaded->mark)
             loaded->logged->stamp = stampBefore;
+        loaded->untouched = added.isEmpty() && *stampBefore == from.mark.stamp();
     }
     return loaded;
 }

@@ -34,6 +34,8 @@ public:
 
     // The bytes the marked read covered; a row starts here.
     qint64 end() const { return m_read.size; }
+    // The log as the marked read saw it.
+    const LoggedFiles::Stamp &stamp() const { return m_read; }
 
 private:
     LogReadMark(const LoggedFiles::Stamp &read, qint64 changedNs, QByteArray last)

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QMutexLocker>
+#include <QRecursiveMutex>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -42,6 +43,36 @@ void setWrittenLongAgo(const QString &path)
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(9, 0)), QFileDevice::FileModificationTime));
 }
+
+// A lock held by another thread (a write, another task) from construction until release().
+class HeldElsewhere
+{
+public:
+    explicit HeldElsewhere(QRecursiveMutex &lock)
+        : m_thread([this, &lock] {
+            const QMutexLocker guard(&lock);
+            m_held.release();
+            m_done.acquire();
+        })
+    {
+        m_held.acquire();
+    }
+    ~HeldElsewhere() { release(); }
+    HeldElsewhere(const HeldElsewhere &) = delete;
+    HeldElsewhere &operator=(const HeldElsewhere &) = delete;
+    void release()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_done.release();
+        m_thread.join();
+    }
+
+private:
+    QSemaphore m_held;
+    QSemaphore m_done;
+    std::thread m_thread;
+};
 
 void countRead()
 {
@@ -452,6 +483,20 @@ TEST_F(LibraryTest, ALogUntouchedSinceTheLastReadIsNotReadAgain)
     EXPECT_TRUE(m_library->entries().sharesRowsWith(read));
     EXPECT_EQ(m_library->addedSince(version), 0);
 
+    // Looked at again while another task holds the log's lock for a moment (the master log's
+    // mend takes it at launch): nothing was there to hand over, so the read after it still finds
+    // the log untouched rather than reading it whole.
+    {
+        HeldElsewhere other(m_library->log().lock());
+        const quint64 locked = m_library->entriesVersion();
+        m_library->reloadEntries();
+        ASSERT_TRUE(waitFor([&] { return m_library->entriesVersion() > locked; }));
+    }
+    const quint64 after = m_library->entriesVersion();
+    m_library->reloadEntries();
+    ASSERT_TRUE(waitFor([&] { return m_library->entriesVersion() > after; }));
+    EXPECT_TRUE(m_library->entries().sharesRowsWith(read)) << "read whole after the lock was held";
+
     {
         QFile file(log);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -570,18 +615,11 @@ TEST_F(LibraryTest, AReadOfAppendedRowsHandedOverDuringAWriteLeavesTheNextReadWh
     const std::optional<LoggedFiles::Stamp> readStamp = m_library->loggedFiles()->stamp;
 
     appendTo(log, logLine(rows));
-    QSemaphore held, done;
-    std::thread writer([&] {
-        const QMutexLocker guard(&m_library->log().lock());
-        held.release();
-        done.acquire();
-    });
-    held.acquire();
+    HeldElsewhere writer(m_library->log().lock());
     const quint64 beforeAppend = m_library->entriesVersion();
     m_library->reloadEntries();
     const bool landed = waitFor([&] { return m_library->entriesVersion() > beforeAppend; });
-    done.release();
-    writer.join();
+    writer.release();
     ASSERT_TRUE(landed);
     EXPECT_EQ(m_library->entries().constFirst().videoId, QStringLiteral("v80"));
     EXPECT_EQ(m_library->loggedFiles()->stamp, readStamp);
