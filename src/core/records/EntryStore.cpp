@@ -9,6 +9,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Copies `size` bytes between places apart. A row's texts are a few dozen bytes each, and a call
@@ -58,6 +62,76 @@ std::array<QByteArrayView, EntryStore::fieldCount> viewsOf(const std::array<QByt
     std::array<QByteArrayView, EntryStore::fieldCount> views;
     std::copy(texts.begin(), texts.end(), views.begin());
     return views;
+}
+
+constexpr qsizetype kDigestBytes = 32;
+
+// The value of each lowercase hex digit, and 0xFF for every other byte: an uppercase digest is
+// kept as it reads, so that it is given back as it was written.
+[[maybe_unused]] constexpr std::array<quint8, 256> kHexValues = [] {
+    std::array<quint8, 256> values{};
+    values.fill(0xFF);
+    for (int c = '0'; c <= '9'; ++c)
+        values[size_t(c)] = quint8(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        values[size_t(c)] = quint8(c - 'a' + 10);
+    return values;
+}();
+
+// The bytes a digest's 64 lowercase hex digits spell, into `into`; false for any other text.
+// Nearly every row of a log has one: sixteen digits at a time, a million rows' took a tenth of
+// their read one digit at a time.
+bool packDigest(QByteArrayView text, std::array<char, kDigestBytes> &into)
+{
+    if (text.size() != 2 * kDigestBytes)
+        return false;
+#if defined(__SSE2__)
+    // A byte of 0x80 and over compares as negative: no digit nor letter.
+    const auto valuesOf = [](const char *at, __m128i &values) {
+        const __m128i digits = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(digits, _mm_set1_epi8('0' - 1)),
+                                            _mm_cmplt_epi8(digits, _mm_set1_epi8('9' + 1)));
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(digits, _mm_set1_epi8('a' - 1)),
+                                             _mm_cmplt_epi8(digits, _mm_set1_epi8('f' + 1)));
+        // 'a' stands 39 past the value '0' + 10 would give it.
+        values = _mm_sub_epi8(_mm_sub_epi8(digits, _mm_set1_epi8('0')), _mm_and_si128(letter, _mm_set1_epi8(39)));
+        return _mm_movemask_epi8(_mm_or_si128(digit, letter)) == 0xFFFF;
+    };
+    // Each pair of digits is a 16-bit lane, its first digit in the low byte: the high nibble.
+    const auto pairsOf = [](__m128i values) {
+        return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 4), _mm_srli_epi16(values, 8));
+    };
+    for (qsizetype at = 0; at < 2 * kDigestBytes; at += 32) {
+        __m128i first;
+        __m128i second;
+        if (!valuesOf(text.data() + at, first) || !valuesOf(text.data() + at + 16, second))
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(into.data() + at / 2), _mm_packus_epi16(pairsOf(first), pairsOf(second)));
+    }
+    return true;
+#else
+    const auto *digits = reinterpret_cast<const quint8 *>(text.data());
+    quint8 invalid = 0;
+    for (qsizetype i = 0; i < kDigestBytes; ++i) {
+        const quint8 high = kHexValues[digits[2 * i]];
+        const quint8 low = kHexValues[digits[2 * i + 1]];
+        invalid |= (high | low) & 0xF0;
+        into[size_t(i)] = char(high << 4 | (low & 0x0F));
+    }
+    return invalid == 0;
+#endif
+}
+
+QString unpackedDigest(QByteArrayView packed)
+{
+    static constexpr char16_t digits[] = u"0123456789abcdef";
+    QString text(2 * packed.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (const char byte : packed) {
+        *out++ = digits[quint8(byte) >> 4];
+        *out++ = digits[quint8(byte) & 0x0F];
+    }
+    return text;
 }
 
 } // namespace
@@ -165,6 +239,13 @@ QByteArrayView EntryStore::physicalUtf8(qsizetype p, Field field) const
     return textOf(block, block.rows[place.row], field);
 }
 
+QString EntryStore::text(qsizetype i, Field field) const
+{
+    const Place place = placeOf(physical(i));
+    const Block &block = *m_blocks[place.block];
+    return textOf(block, block.rows[place.row], field, Decoded{});
+}
+
 EntryStore::RowTexts EntryStore::rowTexts(qsizetype i) const
 {
     const Place place = placeOf(physical(i));
@@ -173,6 +254,33 @@ EntryStore::RowTexts EntryStore::rowTexts(qsizetype i) const
 }
 
 QByteArrayView EntryStore::textOf(const Block &block, const Row &row, Field field)
+{
+    Q_ASSERT(field != Field::Sha256);
+    return storedOf(block, row, field);
+}
+
+QString EntryStore::textOf(const Block &block, const Row &row, Field field, Decoded)
+{
+    const QByteArrayView stored = storedOf(block, row, field);
+    if (field == Field::Sha256 && row.packedDigest)
+        return unpackedDigest(stored);
+    return decoded(stored);
+}
+
+EntryStore::Stored EntryStore::storedOf(const Block &block, const Row &row)
+{
+    Stored stored;
+    stored.packedDigest = row.packedDigest;
+    quint32 begin = 0;
+    for (int f = 0; f < fieldCount; ++f) {
+        const quint32 end = endOf(block, row, f);
+        stored.texts[size_t(f)] = QByteArrayView(block.text.constData() + row.start + begin, qsizetype(end - begin));
+        begin = end;
+    }
+    return stored;
+}
+
+QByteArrayView EntryStore::storedOf(const Block &block, const Row &row, Field field)
 {
     const int f = int(field);
     if (!isWide(row)) {
@@ -185,10 +293,12 @@ QByteArrayView EntryStore::textOf(const Block &block, const Row &row, Field fiel
 
 const HistoryEntry EntryStore::at(qsizetype i) const
 {
-    const qsizetype p = physical(i);
-    const auto text = [this, p](Field field) { return decoded(physicalUtf8(p, field)); };
+    const Place place = placeOf(physical(i));
+    const Block &block = *m_blocks[place.block];
+    const Row &row = block.rows[place.row];
+    const auto text = [&](Field field) { return textOf(block, row, field, Decoded{}); };
     return HistoryEntry{
-        .id = rowAt(p).id,
+        .id = row.id,
         .date = text(Field::Date),
         .username = text(Field::Username),
         .displayName = text(Field::DisplayName),
@@ -311,10 +421,11 @@ void EntryStore::setEnds(Block &block, Row &row, const Ends &ends)
     }
 }
 
-void EntryStore::addRow(Block &block, const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts,
-                        TextSlabs *slabs)
+void EntryStore::addRow(Block &block, const QUuid &id, const Stored &stored, TextSlabs *slabs)
 {
+    const std::array<QByteArrayView, fieldCount> &texts = stored.texts;
     Row row;
+    row.packedDigest = stored.packedDigest;
     qsizetype length = 0;
     bool narrow = true;
     for (int f = 0; f < fieldCount; ++f) {
@@ -356,30 +467,41 @@ void EntryStore::prepend(const HistoryEntry &entry)
 
 void EntryStore::appendUtf8(const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts, TextSlabs *slabs)
 {
+    Stored stored{texts, false};
+    std::array<char, kDigestBytes> digest;
+    if (packDigest(texts[size_t(Field::Sha256)], digest)) {
+        stored.texts[size_t(Field::Sha256)] = QByteArrayView(digest.data(), kDigestBytes);
+        stored.packedDigest = true;
+    }
+    appendStored(id, stored, slabs);
+}
+
+void EntryStore::appendStored(const QUuid &id, const Stored &stored, TextSlabs *slabs)
+{
     qsizetype length = 0;
-    for (const QByteArrayView text : texts)
+    for (const QByteArrayView text : stored.texts)
         length += text.size();
     Block &block = blockForAppend(length, slabs);
     if (!m_regular && (m_size & ((qsizetype(1) << kCoarseShift) - 1)) == 0)
         m_coarse.push_back(quint32(m_blocks.size() - 1));
-    addRow(block, id, texts, slabs);
+    addRow(block, id, stored, slabs);
     ++m_size;
 }
 
 void EntryStore::appendRowOf(const EntryStore &other, qsizetype p)
 {
-    std::array<QByteArrayView, fieldCount> texts;
-    for (int f = 0; f < fieldCount; ++f)
-        texts[size_t(f)] = other.physicalUtf8(p, Field(f));
-    const QUuid id = other.rowAt(p).id;
+    const Place place = other.placeOf(p);
+    const Block &block = *other.m_blocks[place.block];
+    const Row &row = block.rows[place.row];
+    Stored stored = storedOf(block, row);
     if (&other == this) {
         // The views point into a block that the append may grow.
         std::array<QByteArray, fieldCount> copies;
         for (int f = 0; f < fieldCount; ++f)
-            copies[size_t(f)] = texts[size_t(f)].toByteArray();
-        appendUtf8(id, viewsOf(copies));
+            copies[size_t(f)] = stored.texts[size_t(f)].toByteArray();
+        appendStored(row.id, {viewsOf(copies), stored.packedDigest}, nullptr);
     } else {
-        appendUtf8(id, texts);
+        appendStored(row.id, stored, nullptr);
     }
 }
 
@@ -435,9 +557,11 @@ void EntryStore::setId(qsizetype i, const QUuid &id)
 void EntryStore::setProjectTag(qsizetype i, const QString &label)
 {
     const qsizetype p = physical(i);
+    // As stored: the row keeps its digest packed, or not, as it was.
+    const Stored stored = storedOf(*m_blocks[placeOf(p).block], rowAt(p));
     std::array<QByteArray, fieldCount> texts;
     for (int f = 0; f < fieldCount; ++f)
-        texts[size_t(f)] = physicalUtf8(p, Field(f)).toByteArray();
+        texts[size_t(f)] = stored.texts[size_t(f)].toByteArray();
     texts[size_t(Field::ProjectTag)] = label.toUtf8();
     // The row's texts are written again at the block's end: the old ones are left unused there,
     // which a few label edits can afford and a rewrite of the block could not.
@@ -567,14 +691,7 @@ void EntryStore::removePhysical(const std::vector<bool> &flags)
                 if (flag(r))
                     continue;
                 const Row &row = block->rows[r];
-                std::array<QByteArrayView, fieldCount> texts;
-                quint32 begin = 0;
-                for (int f = 0; f < fieldCount; ++f) {
-                    const quint32 end = endOf(*block, row, f);
-                    texts[size_t(f)] = QByteArrayView(block->text.constData() + row.start + begin, qsizetype(end - begin));
-                    begin = end;
-                }
-                addRow(*copy, row.id, texts);
+                addRow(*copy, row.id, storedOf(*block, row));
             }
             copy->text.squeeze();
             block = std::move(copy);

@@ -62,10 +62,12 @@ public:
     const HistoryEntry last() const { return at(m_size - 1); }
 
     QUuid id(qsizetype i) const;
-    QString text(qsizetype i, Field field) const { return decoded(utf8(i, field)); }
+    QString text(qsizetype i, Field field) const;
     // The text of stored UTF-8, a byte order mark at its start kept: it is part of the field.
     static QString decoded(QByteArrayView utf8);
-    // Valid until the store changes.
+    // Valid until the store changes. Every field but Field::Sha256: a digest of 64 lowercase hex
+    // digits, the form nearly every row's takes, is kept as the 32 bytes they spell (a million
+    // rows' digests took 64 MB as text), so text() gives it.
     QByteArrayView utf8(qsizetype i, Field field) const { return physicalUtf8(physical(i), field); }
     // Asks the processor for the text of `field` of row `i` ahead of its use; nothing for a row out
     // of range. Each row's text lies at a place of its own, which the processor does not foresee:
@@ -89,8 +91,9 @@ public:
     class RowTexts
     {
     public:
+        // Every field but Field::Sha256, as EntryStore::utf8().
         QByteArrayView utf8(Field field) const { return EntryStore::textOf(*m_block, *m_row, field); }
-        QString text(Field field) const { return decoded(utf8(field)); }
+        QString text(Field field) const { return EntryStore::textOf(*m_block, *m_row, field, Decoded{}); }
 
     private:
         friend class EntryStore;
@@ -185,7 +188,17 @@ private:
     {
         QUuid id;
         quint32 start = 0;                          // of the row's first text in its block
-        std::array<quint8, fieldCount> lengths{};   // of each text
+        std::array<quint8, fieldCount> lengths{};   // of each text as stored
+        // Whether the digest's text is stored as the 32 bytes its hex digits spell. In the byte
+        // the row's alignment leaves free: a row still takes 32 bytes.
+        bool packedDigest = false;
+    };
+    static_assert(sizeof(Row) == 32, "the digest's flag takes no room of its own");
+    // A row's texts as its block stores them: its digest packed when `packedDigest`.
+    struct Stored
+    {
+        std::array<QByteArrayView, fieldCount> texts;
+        bool packedDigest = false;
     };
     static constexpr quint8 kWide = 0xFF;
     // A block's texts: on the heap, or in a slab that a reader carves. A copy of a block holds
@@ -283,7 +296,14 @@ private:
                            : narrowBegin(row, field) + row.lengths[size_t(field)];
     }
     static quint32 lengthOf(const Block &block, const Row &row) { return endOf(block, row, fieldCount - 1); }
+    // A text of a row as stored; every field but a packed digest as it reads.
+    static QByteArrayView storedOf(const Block &block, const Row &row, Field field);
+    static Stored storedOf(const Block &block, const Row &row);
     static QByteArrayView textOf(const Block &block, const Row &row, Field field);
+    struct Decoded
+    {
+    };
+    static QString textOf(const Block &block, const Row &row, Field field, Decoded);
     // Gives `row` of `block` these ends: a wide row keeps its slot.
     static void setEnds(Block &block, Row &row, const Ends &ends);
     Block &writableBlock(qsizetype b);
@@ -293,8 +313,9 @@ private:
     // Whether the block's rows' texts follow each other in the rows' order (a changed label is
     // written at its block's end).
     static bool textsInRowOrder(const Block &block);
-    static void addRow(Block &block, const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts,
-                       TextSlabs *slabs = nullptr);
+    static void addRow(Block &block, const QUuid &id, const Stored &stored, TextSlabs *slabs = nullptr);
+    // Puts a row in front from its texts as stored.
+    void appendStored(const QUuid &id, const Stored &stored, TextSlabs *slabs);
 
     std::vector<std::shared_ptr<Block>> m_blocks; // oldest first
     std::vector<qsizetype> m_firsts;              // each block's first row, counted from the oldest

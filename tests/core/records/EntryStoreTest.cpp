@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QStringList>
 
 #include <functional>
@@ -16,6 +17,23 @@ QStringList fieldsOf(const HistoryEntry &entry)
             entry.videoId, entry.filename, entry.platform,    entry.projectTag, entry.sha256};
 }
 
+// A digest of row `n`, in each of the forms a log holds: 64 lowercase hex digits, which the store
+// packs, and the rest (upper case, none, a text that only looks like one), which it keeps as written.
+QString digestOf(int n)
+{
+    const QString hex = QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(n), QCryptographicHash::Sha256).toHex());
+    switch (n % 4) {
+    case 0:
+        return hex;
+    case 1:
+        return hex.toUpper();
+    case 2:
+        return {};
+    default:
+        return hex.left(63) + QLatin1Char('g');
+    }
+}
+
 HistoryEntry numbered(int n)
 {
     const QString s = QString::number(n);
@@ -26,7 +44,8 @@ HistoryEntry numbered(int n)
                         .url = QStringLiteral("https://v.example/") + s,
                         .videoId = QStringLiteral("id") + s,
                         .filename = s + QStringLiteral(".mp4"),
-                        .platform = QStringLiteral("V")};
+                        .platform = QStringLiteral("V"),
+                        .sha256 = digestOf(n)};
 }
 
 // Rows across several of the store's blocks, newest first.
@@ -93,6 +112,52 @@ TEST(EntryStoreTest, GivesBackEveryTextAsItWasGiven)
     EXPECT_EQ(store.text(0, EntryStore::Field::Username), entries.at(0).username);
     EXPECT_EQ(store.utf8(0, EntryStore::Field::Title), entries.at(0).title.toUtf8());
     EXPECT_EQ(store.toList().size(), 2);
+}
+
+TEST(EntryStoreTest, GivesBackEveryDigestAsItWasWritten)
+{
+    const QString digest = QStringLiteral("00ff") + QString(56, QLatin1Char('7')) + QStringLiteral("a9f0");
+    const struct
+    {
+        const char *name;
+        QString sha256;
+    } cases[] = {
+        {"lowercase hex", digest},
+        {"every digit", QStringLiteral("0123456789abcdef").repeated(4)},
+        {"upper case", digest.toUpper()},
+        {"one digit upper case", digest.left(63) + QLatin1Char('F')},
+        {"a digit short", digest.left(63)},
+        {"a digit more", digest + QLatin1Char('0')},
+        {"a letter past f", QLatin1Char('g') + digest.mid(1)},
+        {"the sign after 9", digest.left(20) + QLatin1Char(':') + digest.mid(21)},
+        {"the sign before 0", digest.left(40) + QLatin1Char('/') + digest.mid(41)},
+        {"the sign before a", digest.left(50) + QLatin1Char('`') + digest.mid(51)},
+        {"a digit of another script", digest.left(62) + QString::fromUtf8("\u0660") + QLatin1Char('0')},
+        {"none", QString()},
+    };
+    QList<HistoryEntry> entries;
+    for (int n = 0; n < int(std::size(cases)); ++n) {
+        HistoryEntry entry = numbered(n);
+        entry.sha256 = cases[n].sha256;
+        entries.append(entry);
+    }
+    EntryStore store(entries);
+    for (qsizetype i = 0; i < store.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(store.at(i).sha256, cases[i].sha256);
+        EXPECT_EQ(store.text(i, EntryStore::Field::Sha256), cases[i].sha256);
+        EXPECT_EQ(store.utf8(i, EntryStore::Field::Title), entries.at(i).title.toUtf8()) << "the texts beside it";
+    }
+    // Copied into another store, a label changed, rows removed: each keeps its digest's form.
+    EntryStore copied;
+    copied.prependAll(store);
+    copied.setProjectTag(0, QStringLiteral("label"));
+    entries[0].projectTag = QStringLiteral("label");
+    std::vector<bool> dropped(size_t(copied.size()), false);
+    dropped[1] = true;
+    copied.removePhysical(dropped);
+    entries.removeAt(entries.size() - 2);
+    expectSame(copied, entries);
 }
 
 TEST(EntryStoreTest, TextsAroundTheLengthARowKeepsInABytePassWhole)

@@ -511,7 +511,7 @@ TEST_F(HistoryEntriesTest, NewestRowsReadFirstAreRowsTheWholeReadShows)
             ++at;
         ASSERT_LT(at, whole.size()) << newest.at(j).filename.toStdString();
         for (int field = 0; field < EntryStore::fieldCount; ++field)
-            EXPECT_EQ(whole.utf8(at, EntryStore::Field(field)), newest.utf8(j, EntryStore::Field(field)));
+            EXPECT_EQ(whole.text(at, EntryStore::Field(field)), newest.text(j, EntryStore::Field(field)));
         ++at;
     }
     // The whole read takes their ids, so that what was checked on them stays checked.
