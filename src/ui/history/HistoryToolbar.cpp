@@ -83,20 +83,14 @@ void HistoryToolbar::refillMenus()
 {
     const QSignalBlocker platformBlock(m_platforms);
     const QString platform = m_model->platformFilter();
-    // Added in one insert each: thousands of labels added one by one hold the window for frames.
+    // Set in one step each: thousands of labels made into items one by one hold the window.
     const QStringList platforms = m_model->allPlatforms();
-    m_platforms->clear();
-    m_platforms->addItem(QStringLiteral("all platforms"), QString());
-    m_platforms->addItems(platforms);
+    m_platforms->setChoices(QStringLiteral("all platforms"), false, platforms);
     const qsizetype chosen = platform.isEmpty() ? -1 : platforms.indexOf(platform);
     m_platforms->setCurrentIndex(chosen < 0 ? 0 : int(chosen) + platformsFrom);
 
     const QSignalBlocker labelBlock(m_labels);
     const QStringList labels = m_model->allLabels();
-    m_labels->clear();
-    m_labels->addItem(QStringLiteral("select by label..."), QString());
-    m_labels->insertSeparator(1);
-    m_labels->addItems(labels);
-    m_labels->setCurrentIndex(0);
+    m_labels->setChoices(QStringLiteral("select by label..."), true, labels);
     m_labels->setVisible(!labels.isEmpty());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/FixedWidthMenu.h"
+
 #include <QWidget>
 
 class HistoryListModel;
@@ -29,6 +31,6 @@ private:
     HistoryListModel *m_model;
     QLineEdit *m_search;
     QToolButton *m_clear;
-    QComboBox *m_platforms;
-    QComboBox *m_labels;
+    FixedWidthMenu *m_platforms;
+    FixedWidthMenu *m_labels;
 };

@@ -1,5 +1,7 @@
 #include "ui/widgets/FixedWidthMenu.h"
 
+#include "ui/widgets/MenuChoices.h"
+
 #include <QEvent>
 #include <QStyleOptionComboBox>
 
@@ -11,6 +13,16 @@ FixedWidthMenu::FixedWidthMenu(int width, int minimumCharacters, QWidget *parent
     // Under the default size policy the minimum length only sets a floor; it builds nothing.
     setMinimumContentsLength(minimumCharacters);
     setFixedWidth(width);
+}
+
+void FixedWidthMenu::setChoices(const QString &prompt, bool separated, QStringList choices)
+{
+    if (!m_choices) {
+        m_choices = new MenuChoices(this);
+        setModel(m_choices);
+    }
+    m_choices->set(prompt, separated, std::move(choices));
+    setCurrentIndex(0);
 }
 
 QSize FixedWidthMenu::sizeHint() const

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QComboBox>
+#include <QStringList>
+
+class MenuChoices;
 
 // A drop-down of a fixed width, sized by its minimum contents length as if it always showed an
 // icon, so that thousands of items are never measured for a size hint; its popup is made the
@@ -10,6 +13,10 @@ class FixedWidthMenu final : public QComboBox
 public:
     FixedWidthMenu(int width, int minimumCharacters, QWidget *parent = nullptr);
 
+    // Offers `prompt`, a separator after it when `separated`, then `choices`, in place of every
+    // item before, in one step however many there are. The current item is the prompt's.
+    void setChoices(const QString &prompt, bool separated, QStringList choices);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -18,4 +25,6 @@ protected:
 
 private:
     bool hasPopup() const;
+
+    MenuChoices *m_choices = nullptr;
 };

@@ -84,3 +84,58 @@ TEST(FixedWidthMenuTest, ItsPopupIsMadeOnOpeningInTheMenusFont)
     menu.setFont(pixelFont(15));
     EXPECT_EQ(menu.view()->font().pixelSize(), 15);
 }
+
+// Choices replace every item before them in one step: the prompt first and current, a separator
+// that cannot be chosen where asked for, then each choice's text in its order.
+TEST(FixedWidthMenuTest, ItsChoicesComeInOneStepAfterThePromptAndItsSeparator)
+{
+    FixedWidthMenu menu(150, 8);
+    menu.addItems({QStringLiteral("left from before"), QStringLiteral("and this")});
+    QStringList many;
+    for (int n = 0; n < 3000; ++n)
+        many << QStringLiteral("project %1").arg(n);
+    const struct
+    {
+        const char *name;
+        QString prompt;
+        bool separated;
+        QStringList choices;
+    } cases[] = {
+        {"labels after a separator", QStringLiteral("select by label..."), true, many},
+        {"platforms, no separator", QStringLiteral("all platforms"), false, {QStringLiteral("V"), QStringLiteral("S")}},
+        {"nothing to choose", QStringLiteral("all platforms"), false, {}},
+        {"a separator before nothing", QStringLiteral("select by label..."), true, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        menu.setCurrentIndex(menu.count() - 1);
+        QAbstractItemModel *before = menu.model();
+        int resets = 0;
+        int inserts = 0;
+        const QMetaObject::Connection reset =
+            QObject::connect(before, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+        const QMetaObject::Connection inserted =
+            QObject::connect(before, &QAbstractItemModel::rowsInserted, [&inserts] { ++inserts; });
+        menu.setChoices(c.prompt, c.separated, c.choices);
+        QObject::disconnect(reset);
+        QObject::disconnect(inserted);
+        if (menu.model() == before)
+            EXPECT_EQ(resets, 1) << "set in one step";
+        EXPECT_EQ(inserts, 0);
+
+        const int first = c.separated ? 2 : 1;
+        ASSERT_EQ(menu.count(), first + c.choices.size());
+        EXPECT_EQ(menu.currentIndex(), 0);
+        EXPECT_EQ(menu.currentText(), c.prompt);
+        if (c.separated) {
+            const QModelIndex separator = menu.model()->index(1, 0);
+            EXPECT_EQ(separator.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("separator"));
+            EXPECT_FALSE(separator.flags() & Qt::ItemIsEnabled);
+            EXPECT_TRUE(menu.itemText(1).isEmpty());
+        }
+        for (int n = 0; n < c.choices.size(); ++n)
+            ASSERT_EQ(menu.itemText(first + n), c.choices.at(n)) << n;
+        if (!c.choices.isEmpty())
+            EXPECT_TRUE(menu.model()->index(menu.count() - 1, 0).flags() & Qt::ItemIsSelectable);
+    }
+}
