@@ -66,19 +66,8 @@ std::array<QByteArrayView, EntryStore::fieldCount> viewsOf(const std::array<QByt
 
 constexpr qsizetype kDigestBytes = 32;
 
-// The value of each lowercase hex digit, and 0xFF for every other byte: an uppercase digest is
-// kept as it reads, so that it is given back as it was written.
-[[maybe_unused]] constexpr std::array<quint8, 256> kHexValues = [] {
-    std::array<quint8, 256> values{};
-    values.fill(0xFF);
-    for (int c = '0'; c <= '9'; ++c)
-        values[size_t(c)] = quint8(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c)
-        values[size_t(c)] = quint8(c - 'a' + 10);
-    return values;
-}();
-
-// The bytes a digest's 64 lowercase hex digits spell, into `into`; false for any other text.
+// The bytes a digest's 64 lowercase hex digits spell, into `into`; false for any other text (an
+// uppercase digest is kept as it reads, so that it is given back as it was written).
 // Nearly every row of a log has one: sixteen digits at a time, a million rows' took a tenth of
 // their read one digit at a time.
 bool packDigest(QByteArrayView text, std::array<char, kDigestBytes> &into)
@@ -110,6 +99,16 @@ bool packDigest(QByteArrayView text, std::array<char, kDigestBytes> &into)
     }
     return true;
 #else
+    // The value of each lowercase hex digit, and 0xFF for every other byte.
+    static constexpr std::array<quint8, 256> kHexValues = [] {
+        std::array<quint8, 256> values{};
+        values.fill(0xFF);
+        for (int c = '0'; c <= '9'; ++c)
+            values[size_t(c)] = quint8(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c)
+            values[size_t(c)] = quint8(c - 'a' + 10);
+        return values;
+    }();
     const auto *digits = reinterpret_cast<const quint8 *>(text.data());
     quint8 invalid = 0;
     for (qsizetype i = 0; i < kDigestBytes; ++i) {
@@ -243,7 +242,7 @@ QString EntryStore::text(qsizetype i, Field field) const
 {
     const Place place = placeOf(physical(i));
     const Block &block = *m_blocks[place.block];
-    return textOf(block, block.rows[place.row], field, Decoded{});
+    return decodedTextOf(block, block.rows[place.row], field);
 }
 
 EntryStore::RowTexts EntryStore::rowTexts(qsizetype i) const
@@ -259,7 +258,7 @@ QByteArrayView EntryStore::textOf(const Block &block, const Row &row, Field fiel
     return storedOf(block, row, field);
 }
 
-QString EntryStore::textOf(const Block &block, const Row &row, Field field, Decoded)
+QString EntryStore::decodedTextOf(const Block &block, const Row &row, Field field)
 {
     const QByteArrayView stored = storedOf(block, row, field);
     if (field == Field::Sha256 && row.packedDigest)
@@ -296,7 +295,7 @@ const HistoryEntry EntryStore::at(qsizetype i) const
     const Place place = placeOf(physical(i));
     const Block &block = *m_blocks[place.block];
     const Row &row = block.rows[place.row];
-    const auto text = [&](Field field) { return textOf(block, row, field, Decoded{}); };
+    const auto text = [&](Field field) { return decodedTextOf(block, row, field); };
     return HistoryEntry{
         .id = row.id,
         .date = text(Field::Date),

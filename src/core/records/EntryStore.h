@@ -93,7 +93,7 @@ public:
     public:
         // Every field but Field::Sha256, as EntryStore::utf8().
         QByteArrayView utf8(Field field) const { return EntryStore::textOf(*m_block, *m_row, field); }
-        QString text(Field field) const { return EntryStore::textOf(*m_block, *m_row, field, Decoded{}); }
+        QString text(Field field) const { return EntryStore::decodedTextOf(*m_block, *m_row, field); }
 
     private:
         friend class EntryStore;
@@ -300,10 +300,8 @@ private:
     static QByteArrayView storedOf(const Block &block, const Row &row, Field field);
     static Stored storedOf(const Block &block, const Row &row);
     static QByteArrayView textOf(const Block &block, const Row &row, Field field);
-    struct Decoded
-    {
-    };
-    static QString textOf(const Block &block, const Row &row, Field field, Decoded);
+    // Any field's text, a packed digest's included.
+    static QString decodedTextOf(const Block &block, const Row &row, Field field);
     // Gives `row` of `block` these ends: a wide row keeps its slot.
     static void setEnds(Block &block, Row &row, const Ends &ends);
     Block &writableBlock(qsizetype b);

@@ -12,14 +12,6 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
-namespace {
-
-// The first platform after "all platforms", the first label after the prompt and its separator.
-constexpr int platformsFrom = 1;
-constexpr int labelsFrom = 2;
-
-} // namespace
-
 HistoryToolbar::HistoryToolbar(HistoryListModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
@@ -66,11 +58,11 @@ HistoryToolbar::HistoryToolbar(HistoryListModel *model, QWidget *parent)
     connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
     // Each item after the prompts is its own name.
     connect(m_platforms, &QComboBox::activated, this, [this](int index) {
-        m_model->setPlatformFilter(index < platformsFrom ? QString() : m_platforms->itemText(index));
+        m_model->setPlatformFilter(index < m_platforms->firstChoice() ? QString() : m_platforms->itemText(index));
     });
     // The menu only checks entries and returns to its prompt, so one label can be chosen again.
     connect(m_labels, &QComboBox::activated, this, [this](int index) {
-        if (index >= labelsFrom)
+        if (index >= m_labels->firstChoice())
             m_model->checkEntriesWithLabel(m_labels->itemText(index));
         m_labels->setCurrentIndex(0);
     });
@@ -87,7 +79,7 @@ void HistoryToolbar::refillMenus()
     const QStringList platforms = m_model->allPlatforms();
     m_platforms->setChoices(QStringLiteral("all platforms"), false, platforms);
     const qsizetype chosen = platform.isEmpty() ? -1 : platforms.indexOf(platform);
-    m_platforms->setCurrentIndex(chosen < 0 ? 0 : int(chosen) + platformsFrom);
+    m_platforms->setCurrentIndex(chosen < 0 ? 0 : int(chosen) + m_platforms->firstChoice());
 
     const QSignalBlocker labelBlock(m_labels);
     const QStringList labels = m_model->allLabels();

@@ -25,6 +25,11 @@ void FixedWidthMenu::setChoices(const QString &prompt, bool separated, QStringLi
     setCurrentIndex(0);
 }
 
+int FixedWidthMenu::firstChoice() const
+{
+    return m_choices ? m_choices->firstChoice() : 0;
+}
+
 QSize FixedWidthMenu::sizeHint() const
 {
     // What the combo box gives under AdjustToMinimumContentsLengthWithIcon, whose setter would

@@ -16,6 +16,8 @@ public:
     // Offers `prompt`, a separator after it when `separated`, then `choices`, in place of every
     // item before, in one step however many there are. The current item is the prompt's.
     void setChoices(const QString &prompt, bool separated, QStringList choices);
+    // The index of the first of those choices; 0 before any were set.
+    int firstChoice() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

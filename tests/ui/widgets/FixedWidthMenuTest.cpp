@@ -124,6 +124,7 @@ TEST(FixedWidthMenuTest, ItsChoicesComeInOneStepAfterThePromptAndItsSeparator)
         EXPECT_EQ(inserts, 0);
 
         const int first = c.separated ? 2 : 1;
+        EXPECT_EQ(menu.firstChoice(), first);
         ASSERT_EQ(menu.count(), first + c.choices.size());
         EXPECT_EQ(menu.currentIndex(), 0);
         EXPECT_EQ(menu.currentText(), c.prompt);
