@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SessionBusWarmUp.h"
+
 #include <QApplication>
 
 #include <functional>
@@ -57,6 +59,8 @@ private:
     // How long quitting waits for the pools' workers before the process ends regardless.
     static constexpr int kWorkerGraceMs = 10000;
 
+    // Begun with the application object, ended before it goes.
+    SessionBusWarmUp m_sessionBus;
     SingleInstance *m_instance = nullptr;
     // Handed to every window; goes after the windows and the controllers' services.
     std::unique_ptr<WindowNavigator> m_navigator;

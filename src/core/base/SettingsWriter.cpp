@@ -79,12 +79,9 @@ SettingsWriter::SettingsWriter(const QString &path)
     }
     m_thread = QThread::create([this] { run(); });
     m_thread->setObjectName(QStringLiteral("SettingsWriter"));
+    // Not waited for: until the thread waits for its first change it counts as writing, so a fork
+    // meanwhile waits for it in holdForFork, and the changes handed to it meanwhile wait in line.
     m_thread->start();
-    // Until the thread waits for its first change, a fork could catch it allocating with no
-    // handler to wait for it.
-    QMutexLocker lock(&m_mutex);
-    while (m_writing)
-        m_done.wait(&m_mutex);
 }
 
 SettingsWriter::~SettingsWriter()

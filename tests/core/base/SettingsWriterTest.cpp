@@ -129,3 +129,23 @@ TEST_F(SettingsWriterTest, AProcessForkedWhileTheWriterIsBusyIsNeverStuck)
     stop = true;
     busy.join();
 }
+
+// A writer does not wait for its thread to start: a fork meanwhile must wait for that thread in
+// the fork handlers instead, or the child could find a lock of the thread's start held.
+TEST_F(SettingsWriterTest, AProcessForkedAsTheWriterStartsIsNeverStuck)
+{
+    for (int round = 0; round < 40; ++round) {
+        SettingsWriter writer(file());
+        writer.set(QStringLiteral("round"), round);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(60); // a child stuck on a lock ends, and fails the test, rather than hang it
+            const QSettings onDisk(file(), QSettings::IniFormat);
+            ::_exit(onDisk.status() == QSettings::NoError ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << round;
+    }
+}

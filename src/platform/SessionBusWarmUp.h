@@ -1,0 +1,24 @@
+#pragma once
+
+#include <thread>
+
+// Connects to the desktop's session bus on a thread of its own, begun as the application object
+// starts. The main window's first label announces its text to the desktop's accessibility bridge,
+// and the bridge's first use connects to the session bus and waits for the connection: 2.5 ms of
+// the main thread's start-up spent asleep, and much longer where no bus answers at once. Qt keeps
+// one session connection for the process, and a second asker waits only for what the first has
+// not done yet.
+class SessionBusWarmUp final
+{
+public:
+    // Once the application object exists: the connection belongs to it. Only on a platform whose
+    // accessibility bridge connects.
+    SessionBusWarmUp();
+    // Waits for the connection's attempt, which must end before the application object goes.
+    ~SessionBusWarmUp();
+    SessionBusWarmUp(const SessionBusWarmUp &) = delete;
+    SessionBusWarmUp &operator=(const SessionBusWarmUp &) = delete;
+
+private:
+    std::thread m_thread;
+};
