@@ -115,6 +115,8 @@ int Application::start(const std::function<void()> &beforeFirstWindow)
         return 1;
     }
     connect(m_instance, &SingleInstance::messageReceived, this, &Application::receiveFromOtherCopy);
+    // The main window's first label will want the bus; a copy that handed over makes no window.
+    m_sessionBus.emplace();
 
     startUp(beforeFirstWindow);
     if (!address.isEmpty())

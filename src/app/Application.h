@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Defaults;
 class DiagnosticsManager;
@@ -59,8 +60,8 @@ private:
     // How long quitting waits for the pools' workers before the process ends regardless.
     static constexpr int kWorkerGraceMs = 10000;
 
-    // Begun with the application object, ended before it goes.
-    SessionBusWarmUp m_sessionBus;
+    // Begun once this copy is the one that runs, ended before the application object goes.
+    std::optional<SessionBusWarmUp> m_sessionBus;
     SingleInstance *m_instance = nullptr;
     // Handed to every window; goes after the windows and the controllers' services.
     std::unique_ptr<WindowNavigator> m_navigator;

@@ -2,8 +2,8 @@
 
 #include <thread>
 
-// Connects to the desktop's session bus on a thread of its own, begun as the application object
-// starts. The main window's first label announces its text to the desktop's accessibility bridge,
+// Connects to the desktop's session bus on a thread of its own, begun as the application starts
+// its services. The main window's first label announces its text to the desktop's accessibility bridge,
 // and the bridge's first use connects to the session bus and waits for the connection: 2.5 ms of
 // the main thread's start-up spent asleep, and much longer where no bus answers at once. Qt keeps
 // one session connection for the process, and a second asker waits only for what the first has

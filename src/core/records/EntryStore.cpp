@@ -240,9 +240,7 @@ QByteArrayView EntryStore::physicalUtf8(qsizetype p, Field field) const
 
 QString EntryStore::text(qsizetype i, Field field) const
 {
-    const Place place = placeOf(physical(i));
-    const Block &block = *m_blocks[place.block];
-    return decodedTextOf(block, block.rows[place.row], field);
+    return rowTexts(i).text(field);
 }
 
 EntryStore::RowTexts EntryStore::rowTexts(qsizetype i) const
@@ -555,16 +553,16 @@ void EntryStore::setId(qsizetype i, const QUuid &id)
 
 void EntryStore::setProjectTag(qsizetype i, const QString &label)
 {
-    const qsizetype p = physical(i);
+    const Place place = placeOf(physical(i));
     // As stored: the row keeps its digest packed, or not, as it was.
-    const Stored stored = storedOf(*m_blocks[placeOf(p).block], rowAt(p));
+    const Block &current = *m_blocks[place.block];
+    const Stored stored = storedOf(current, current.rows[place.row]);
     std::array<QByteArray, fieldCount> texts;
     for (int f = 0; f < fieldCount; ++f)
         texts[size_t(f)] = stored.texts[size_t(f)].toByteArray();
     texts[size_t(Field::ProjectTag)] = label.toUtf8();
     // The row's texts are written again at the block's end: the old ones are left unused there,
     // which a few label edits can afford and a rewrite of the block could not.
-    const Place place = placeOf(p);
     Block &block = writableBlock(qsizetype(place.block));
     Row &row = block.rows[place.row];
     row.start = quint32(block.text.size());
