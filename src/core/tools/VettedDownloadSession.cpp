@@ -106,8 +106,17 @@ QNetworkAccessManager *VettedDownloadSession::manager()
 
 void VettedDownloadSession::setSslConfiguration(const std::optional<QSslConfiguration> &configuration)
 {
-    QMutexLocker lock(&m_sslMutex);
-    m_ssl = configuration;
+    {
+        QMutexLocker lock(&m_sslMutex);
+        m_ssl = configuration;
+    }
+    // Qt keeps its connections by host and port: one made under the old trust would carry a later
+    // request to the same server under it. Dropped on the session's thread, before any request
+    // asked for after this call starts there.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_manager)
+            m_manager->clearConnectionCache();
+    });
 }
 
 QFuture<FetchResult> VettedDownloadSession::get(const QUrl &url)

@@ -262,3 +262,29 @@ TEST_F(ToolFlowTest, OnlyOneFlowRunsAtATime)
     EXPECT_EQ(first.updateLog().last(), QStringLiteral("All done!"));
     EXPECT_EQ(runFlow(second).last(), QStringLiteral("All done!"));
 }
+
+// A change of the session's trust holds for its next request even where a connection to the same
+// server is still open: Qt keeps its connections by host and port, and a connection made under
+// the old trust went on with it. Each test starts a server of its own, and one whose port an
+// earlier test's server had used was met with that server's trust.
+TEST_F(ToolFlowTest, TheSessionsNextRequestTrustsWhatItWasLastTold)
+{
+    m_server->setFile(QStringLiteral("/file"), "body");
+    VettedDownloadSession &session = VettedDownloadSession::shared();
+    const auto fetch = [&session, this] {
+        QFuture<FetchResult> future = session.get(m_server->url(QStringLiteral("/file")));
+        EXPECT_TRUE(QTest::qWaitFor([&future] { return future.isFinished(); }, kEventLimitMs));
+        return future.result();
+    };
+    ASSERT_EQ(fetch().status, 200);
+
+    const LocalHttpsServer other;
+    ASSERT_TRUE(other.isRunning()) << other.error().toStdString();
+    session.setSslConfiguration(other.trustingConfiguration());
+    const FetchResult untrusted = fetch();
+    EXPECT_NE(untrusted.error, QNetworkReply::NoError) << "answered under the trust it was told before";
+    EXPECT_NE(untrusted.status, 200);
+
+    session.setSslConfiguration(m_server->trustingConfiguration());
+    EXPECT_EQ(fetch().status, 200);
+}
