@@ -183,6 +183,7 @@ HistoryAndReportsView::TabBuilder HistoryAndReportsView::tabBuilder(const Window
                          &WindowNavigator::closeHistory);
         return new ProjectAnalysisView(model);
     }
-    return new HistoryTabView(new HistoryTabPresenter(services, new HistoryListModel(services.library, demoEntries)));
+    return new HistoryTabView(new HistoryTabPresenter(
+        services, new HistoryListModel(services.library, demoEntries, HistoryListModel::WorkStart::WhenReleased)));
     };
 }

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QThread>
+#include <QTimer>
 #include <QWaitCondition>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -121,12 +122,15 @@ struct HistoryListModel::Prepared
     std::optional<FolderNames> listedNames; // what the listing the files were found in held
 };
 
-HistoryListModel::HistoryListModel(Library &library, std::optional<QList<HistoryEntry>> demoEntries,
+HistoryListModel::HistoryListModel(Library &library, std::optional<QList<HistoryEntry>> demoEntries, WorkStart start,
                                    QObject *parent)
     : QAbstractListModel(parent)
     , m_library(library)
     , m_demo(std::move(demoEntries))
+    , m_workHeld(start == WorkStart::WhenReleased)
 {
+    if (m_workHeld)
+        QTimer::singleShot(heldWorkAtMost, this, &HistoryListModel::releaseWork);
     if (m_demo) {
         takeEntries(*m_demo);
         return;
@@ -221,6 +225,21 @@ void HistoryListModel::takeEntries(EntryStore fresh, bool partial)
         setIndex(std::make_shared<const HistoryFilter::Index>());
     m_filesReady = false;
     m_dateOrder.reset();
+    startWork();
+    refilter();
+    if (partial != wasPartial)
+        Q_EMIT partialChanged();
+}
+
+void HistoryListModel::startWork()
+{
+    if (m_workHeld) {
+        // A preparation of older entries is no longer wanted.
+        ++m_generation;
+        m_preparing = false;
+        m_heldWork = HeldWork::StartWork;
+        return;
+    }
     // The rows wait for their date order: it is asked for before the preparation, whose parts
     // could otherwise take every worker first (on two cores a list opened over a library already
     // read showed its rows after the file search, a second later), unless the preparation made
@@ -232,9 +251,24 @@ void HistoryListModel::takeEntries(EntryStore fresh, bool partial)
     if (byDateFirst)
         orderByDate(dateOrder.isValid() ? std::move(dateOrder) : std::exchange(m_aheadDateOrder, {}));
     m_aheadDateOrder = {};
-    refilter();
-    if (partial != wasPartial)
-        Q_EMIT partialChanged();
+}
+
+void HistoryListModel::releaseWork()
+{
+    if (!std::exchange(m_workHeld, false))
+        return;
+    switch (std::exchange(m_heldWork, HeldWork::None)) {
+    case HeldWork::StartWork:
+        startWork();
+        break;
+    case HeldWork::Prepare:
+        prepare();
+        break;
+    case HeldWork::None:
+        break;
+    }
+    if (std::exchange(m_aheadHeld, false))
+        prepareAhead();
 }
 
 void HistoryListModel::takeSources()
@@ -295,6 +329,13 @@ void HistoryListModel::prepareAfterCurrent()
 
 void HistoryListModel::prepare()
 {
+    if (m_workHeld) {
+        ++m_generation;
+        m_preparing = false;
+        if (m_heldWork == HeldWork::None)
+            m_heldWork = HeldWork::Prepare;
+        return;
+    }
     const quint64 generation = ++m_generation;
     m_prepareAgain = false;
     m_refreshAgain = false;
@@ -463,6 +504,10 @@ void HistoryListModel::prepareAhead()
     const EntryStore &entries = m_library.unindexedEntries();
     if (m_demo || m_library.entriesReady() || entries.isEmpty() || !m_library.originalSources().isLoaded())
         return;
+    if (m_workHeld) {
+        m_aheadHeld = true;
+        return;
+    }
     Ahead ahead{entries, m_library.originalSources().cache(), m_library.folder(), {}, {}, std::chrono::steady_clock::now()};
     std::optional<OpeningListing> opening = takeOpeningListing(ahead.folder);
     if (opening)

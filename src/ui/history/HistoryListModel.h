@@ -55,12 +55,25 @@ public:
         UrlRole,
     };
 
+    // When the list's work on workers (its preparation, its order by date) begins.
+    enum class WorkStart {
+        Now,
+        // At releaseWork(), or heldWorkAtMost after the list is made: a window that opens with
+        // the list has it wait for its first picture, which the workers otherwise slowed (the
+        // display server and Qt's own threads woke onto the cores they held).
+        WhenReleased,
+    };
+    static constexpr std::chrono::milliseconds heldWorkAtMost{1000};
+
     // demoEntries: shown in place of the log (the demo project and the guided tour).
     HistoryListModel(Library &library, std::optional<QList<HistoryEntry>> demoEntries = std::nullopt,
-                     QObject *parent = nullptr);
+                     WorkStart start = WorkStart::Now, QObject *parent = nullptr);
     ~HistoryListModel() override;
 
     Library &library() const { return m_library; }
+    // Starts the work held since the list was made with WorkStart::WhenReleased; nothing else.
+    void releaseWork();
+    bool workHeld() const { return m_workHeld; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -203,6 +216,8 @@ private:
     // The original-source store's records, or while it loads none, until they arrive.
     void takeSources();
     void prepare();
+    // The date order and the preparation of the entries just taken.
+    void startWork();
     // What prepare() works out, on a worker: names given (or on their way) are the library's for
     // these entries; a listing given (or on its way) is of `folder` and serves their look-ups.
     static std::shared_ptr<Prepared> prepared(EntryStore entries, QHash<QUuid, HistoryEntry> edited,
@@ -301,6 +316,15 @@ private:
     bool m_prepareAgain = false; // and another is due once it arrives
     bool m_refreshAgain = false; // or a listing of the folder only
     bool m_awaitingSources = false; // the store still loads: prepare() waits for its records
+    // Until releaseWork(): what was held back (see WorkStart).
+    bool m_workHeld = false;
+    enum class HeldWork {
+        None,
+        Prepare,   // a prepare()
+        StartWork, // a startWork(), which prepares too
+    };
+    HeldWork m_heldWork = HeldWork::None;
+    bool m_aheadHeld = false; // a prepareAhead()
     // The date order of m_entries, while their index is being made.
     DateOrder m_dateOrder;
     // The date order a preparation made ahead brought for m_entries, until orderByDate() takes it.

@@ -38,7 +38,10 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using MainStyle::Tone;
 
@@ -321,6 +324,14 @@ void HistoryTabView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_tab->onShown();
+}
+
+void HistoryTabView::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // The list's work on workers waits for the tab's first picture (HistoryListModel::WorkStart).
+    if (!std::exchange(m_painted, true))
+        QTimer::singleShot(0, m_model, &HistoryListModel::releaseWork);
 }
 
 void HistoryTabView::setDropTargeted(bool on)

@@ -57,6 +57,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -97,4 +98,5 @@ private:
     HistoryBottomBar *m_bottom;
     QWidget *m_externalSheet = nullptr;
     QWidget *m_batchSheet = nullptr;
+    bool m_painted = false;
 };

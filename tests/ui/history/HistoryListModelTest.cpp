@@ -442,6 +442,48 @@ TEST_F(HistoryListModelTest, ALongListsDateOrderGoesToTheWorkersBeforeItsPrepara
     EXPECT_FALSE(*answeringWhenPrepared);
 }
 
+// A list that opens with its window holds its work on workers until the window's first picture:
+// the workers slowed that picture. Its rows wait for it, and a list never shown gets them at the
+// latest after a while.
+TEST_F(HistoryListModelTest, AListOpenedWithItsWindowStartsItsWorkersOnceReleased)
+{
+    constexpr int count = 20500;
+    HistoryListModel now(*m_library, minuteByMinute(count, 5));
+    HistoryListModel held(*m_library, minuteByMinute(count, 5), HistoryListModel::WorkStart::WhenReleased);
+    HistoryListModel neverReleased(*m_library, minuteByMinute(count, 5), HistoryListModel::WorkStart::WhenReleased);
+    QAbstractItemModelTester tester(&held, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(waitFor([&now] { return now.filesReady(); }));
+    EXPECT_EQ(held.rowCount(), 0);
+    EXPECT_FALSE(held.filesReady());
+
+    held.releaseWork();
+    ASSERT_TRUE(waitFor([&held] { return held.filesReady() && held.rowCount() == count; }));
+    EXPECT_EQ(held.entryAt(0).title, QStringLiteral("t20499"));
+    EXPECT_FALSE(held.workHeld());
+
+    ASSERT_TRUE(waitFor([&neverReleased] { return neverReleased.filesReady(); }));
+    EXPECT_EQ(neverReleased.rowCount(), count);
+}
+
+// The history tab releases its list's work once it is painted.
+TEST_F(HistoryListModelTest, TheHistoryTabReleasesItsListsWorkOncePainted)
+{
+    LibraryWatcher watcher(*m_library);
+    HistoryTabView view(new HistoryTabPresenter(HandedServices::over(*m_library, watcher),
+                                                new HistoryListModel(*m_library, std::nullopt,
+                                                                     HistoryListModel::WorkStart::WhenReleased)));
+    ASSERT_TRUE(view.model()->workHeld());
+    view.resize(750, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.repaint();
+    // On the turn after the picture, not when the list's time is up.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.model()->workHeld());
+    ASSERT_TRUE(waitFor([&view] { return view.model()->filesReady(); }));
+    EXPECT_EQ(view.rows()->model()->rowCount(), 3);
+}
+
 // The library folder is listed as the list opens, beside the library's first read, and that
 // listing serves while the log stands as it stood when the listing began: a row logged since may
 // name a file that came after it. It counts as made when it began, for the scans that come later.
