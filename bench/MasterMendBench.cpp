@@ -1,8 +1,9 @@
 // The start-up mend of the master log at one million rows (the library log and a master log that
 // holds all of its rows): a mend of an unchanged log, one after a session appended 1,000 rows,
-// and a full mend (as after a rewrite of either log), against a full read of the log's rows.
-// Targets: the unchanged log's mend under 1 % of the full read; the full mend's memory (its peak
-// above what the process held before) under 64 MB.
+// a full mend (as after a rewrite of either log), and a first mend (no master log: every row is
+// sent), against a full read of the log's rows.
+// Targets: the unchanged log's mend under 1 % of the full read; the memory of a full and of a
+// first mend (its peak above what the process held before) under 64 MB.
 //
 //   cmake -S . -B build -G Ninja -DCORVANTIS_BENCH=ON && cmake --build build --target MasterMendBench
 //   build/bench/MasterMendBench
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 
@@ -91,6 +93,23 @@ int main(int argc, char **argv)
             return failed(QStringLiteral("the full mend added %1 rows to a master log that holds them all").arg(added));
     }
 
+    // The first mend: no master log, as on a first launch or after it was lost. Every row is sent.
+    double firstMend = 1e9;
+    long firstPeakKilobytes = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        QFile::remove(MasterMend::checkpointPath(master));
+        QFile::remove(master);
+        // What the full mends freed stays with the allocator, where this one would find it unseen.
+        malloc_trim(0);
+        const long before = statusKilobytes("VmRSS");
+        resetPeak();
+        int added = -1;
+        firstMend = std::min(firstMend, bestSecondsOf(1, [&] { added = log.mendMasterLog(); }));
+        firstPeakKilobytes = std::max(firstPeakKilobytes, statusKilobytes("VmHWM") - before);
+        if (added != rows)
+            return failed(QStringLiteral("the first mend added %1 rows of %2").arg(added).arg(rows));
+    }
+
     // The unchanged log: the checkpoint says both logs are as the last mend left them.
     int unchangedAdded = -1;
     const double unchanged = bestSecondsOf(kPasses * 20, [&] { unchangedAdded = log.mendMasterLog(); });
@@ -126,5 +145,7 @@ int main(int argc, char **argv)
                 kAppended, appended * 1e3, appendedAdded);
     std::printf("full mend: %.1f ms, memory %.1f MB above the process's own (target under 64 MB)\n", fullMend * 1e3,
                 peakKilobytes / 1024.0);
-    return unchanged < fullRead / 100 && peakKilobytes < 64 * 1024 && unchangedAdded == 0 && appendedAdded == 1 ? 0 : 1;
+    std::printf("first mend (no master log): %.1f ms, memory %.1f MB above the process's own (target under 64 MB)\n",
+                firstMend * 1e3, firstPeakKilobytes / 1024.0);
+    return unchanged < fullRead / 100 && peakKilobytes < 64 * 1024 && firstPeakKilobytes < 64 * 1024 && unchangedAdded == 0 && appendedAdded == 1 ? 0 : 1;
 }

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -25,12 +26,6 @@
 #include <unistd.h>
 
 namespace MasterMend {
-
-// A key is a hash already; the seed keeps rows made to collide from costing the table time.
-size_t qHash(const Key &key, size_t seed) noexcept
-{
-    return qHashMulti(seed, key.high, key.low);
-}
 
 namespace {
 
@@ -286,6 +281,8 @@ public:
 
     void add(QByteArrayView line, const Key &key)
     {
+        if (m_lines.isEmpty())
+            m_lines.reserve(kFlushBytes + line.size() + 1);
         m_lines += line;
         m_lines += '\n';
         m_keys.push_back(key);
@@ -315,16 +312,23 @@ public:
             forEachRow(master.fd(), same ? m_mark.end : 0, [&](QByteArrayView line) { arrived.push_back(keys.of(line)); });
             std::sort(arrived.begin(), arrived.end());
         }
+        // Most often none arrived, and the rows go as they were gathered: no copy of them.
         QByteArray rows;
-        const QList<QByteArray> lines = m_lines.split('\n');
-        for (size_t i = 0; i < m_keys.size(); ++i) {
-            if (std::binary_search(arrived.begin(), arrived.end(), m_keys.at(i)))
-                continue;
-            rows += lines.at(qsizetype(i));
-            rows += '\n';
-            ++m_added;
+        if (arrived.empty()) {
+            rows = std::exchange(m_lines, {});
+            m_added += int(m_keys.size());
+        } else {
+            qsizetype from = 0;
+            for (const Key &key : m_keys) {
+                const qsizetype end = m_lines.indexOf('\n', from) + 1;
+                if (!std::binary_search(arrived.begin(), arrived.end(), key)) {
+                    rows.append(m_lines.constData() + from, end - from);
+                    ++m_added;
+                }
+                from = end;
+            }
+            m_lines.clear();
         }
-        m_lines.clear();
         m_keys.clear();
         if (!rows.isEmpty()
             && CSVLogger::detail::appendRows(m_path, rows, CSVLogger::detail::masterLogMode, m_columns)
@@ -354,6 +358,48 @@ private:
     int m_added = 0;
     bool m_failed = false;
 };
+
+// A row of the library log that a full mend set aside: its first half of a key was met before.
+struct SetAside
+{
+    qint64 row; // its place among the log's rows
+    Key key;
+    QByteArray line;
+};
+
+// Sends to the master log the rows set aside whose whole key no row before them held (two keys
+// that only share a half, as rare as a 64-bit collision: they go after the rest); those of a
+// row the library log held before are not sent again. Reads the log's first `lastRow` + 1 rows
+// once more. False on a read error.
+bool settle(int fd, qint64 lastRow, const std::vector<SetAside> &aside, MasterAppender &appender)
+{
+    std::vector<Key> wanted;
+    for (const SetAside &one : aside)
+        wanted.push_back(one.key);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    // The first row that holds each key.
+    std::vector<qint64> first(wanted.size(), -1);
+    KeyMaker keys;
+    keys.in(fd);
+    qint64 row = -1;
+    const bool read = forEachRow(fd, 0, [&](QByteArrayView line) {
+        if (++row > lastRow)
+            return;
+        const Key key = keys.of(line);
+        const auto at = std::lower_bound(wanted.begin(), wanted.end(), key);
+        if (at != wanted.end() && *at == key && first[size_t(at - wanted.begin())] < 0)
+            first[size_t(at - wanted.begin())] = row;
+    }).has_value();
+    if (!read)
+        return false;
+    for (const SetAside &one : aside) {
+        const auto at = std::lower_bound(wanted.begin(), wanted.end(), one.key);
+        if (first[size_t(at - wanted.begin())] == one.row)
+            appender.add(one.line, one.key);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -446,18 +492,30 @@ int mend(const QString &logPath, const QString &masterPath, QRecursiveMutex &loc
         held.shrink_to_fit();
     }
     MasterAppender appender(masterPath, LogColumns::ofDescriptor(log.fd()), lock, master.identity(), masterMark);
-    // Keys of rows sent to the master log: few but for a lost one, or a first mend of a long log,
-    // where a table of a node per key was the launch's largest.
-    QSet<Key> added;
+    // The rows sent to the master log, by their keys' first halves: few but for a lost master
+    // log, or a first mend of a long log, where a table of whole keys was the launch's largest. A
+    // row whose half was sent already is set aside (a row the library log holds twice, or two
+    // keys that share a half), and settled by its whole key once the rest is sent.
+    QSet<quint64> added;
+    std::vector<SetAside> aside;
+    qint64 row = -1;
     keys.in(log.fd());
     const auto logMark = forEachRow(log.fd(), 0, [&](QByteArrayView line) {
+        ++row;
         const Key key = keys.of(line);
-        if (std::binary_search(held.begin(), held.end(), key) || added.contains(key))
+        if (std::binary_search(held.begin(), held.end(), key))
             return;
-        added.insert(key);
+        if (added.contains(key.high)) {
+            aside.push_back({row, key, line.toByteArray()});
+            return;
+        }
+        added.insert(key.high);
         appender.add(line, key);
     });
     if (!logMark)
+        return 0;
+    added = {};
+    if (!aside.empty() && !settle(log.fd(), row, aside, appender))
         return 0;
     appender.flush();
     if (appender.failed())

@@ -79,6 +79,10 @@ TEST_F(MasterMendTest, ALogRewrittenSinceTheLastMendIsComparedInFull)
         {"a master log that is gone", rows({"a", "m", "b"}), QByteArray(), 3, rows({"a", "m", "b"})},
         {"a master log that is gone, a row logged twice", rows({"a", "m", "a", "b"}), QByteArray(), 3,
          rows({"a", "m", "b"})},
+        {"a master log that is gone, a row logged three times", rows({"a", "m", "a", "b", "m", "a"}), QByteArray(), 3,
+         rows({"a", "m", "b"})},
+        {"a master log that lost a row the library log holds twice", rows({"a", "m", "b", "m"}), rows({"a", "b"}), 1,
+         rows({"a", "b", "m"})},
         {"a library log cut shorter than the checkpoint", rows({"a"}), rows({"b"}), 1, rows({"b", "a"})},
     };
     for (const RewriteCase &c : cases) {
