@@ -111,6 +111,17 @@ HistoryTabPresenter::~HistoryTabPresenter()
 
 void HistoryTabPresenter::onShown()
 {
+    onShowing();
+    onInView();
+}
+
+void HistoryTabPresenter::onShowing()
+{
+    reloadFailed();
+}
+
+void HistoryTabPresenter::onInView()
+{
     // The library keeps its cache current through its own writes, but not through another
     // machine's: the log is read again each time the tab comes into view.
     m_logStamp = logStamp();
@@ -118,7 +129,6 @@ void HistoryTabPresenter::onShown()
         reloadEntries();
     else
         m_library.whenEntriesReady();
-    reloadFailed();
     refreshProxyFileURLs();
     m_watcher.start();
     watchLog();

@@ -61,10 +61,14 @@ public:
     DiagnosticsManager &diagnostics() const { return m_diagnostics; }
 
     // --- Loading ---------------------------------------------------------------------------------
-    // The tab came into view: the log read again (rows another machine or a synced folder
-    // appended show now), failed records read, proxies looked up, the library and its log
-    // watched.
+    // The tab came into view: onShowing() and onInView() at once.
     void onShown();
+    // The tab is being shown: its failed records are read, to show with it.
+    void onShowing();
+    // The tab is in view, painted: the log read again (rows another machine or a synced folder
+    // appended show now), proxies looked up, the library and its log watched. Work on workers,
+    // which would slow the tab's first picture.
+    void onInView();
     // Whether the first read of the entries has finished (the empty state waits for it).
     bool loaded() const;
     bool showsEmptyState() const;

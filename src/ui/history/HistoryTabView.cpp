@@ -323,7 +323,9 @@ void HistoryTabView::refreshFilterBanner()
 void HistoryTabView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_tab->onShown();
+    m_tab->onShowing();
+    // The rest runs on workers: it waits for the tab's picture, as the list's own work does.
+    m_shownUnpainted = true;
 }
 
 void HistoryTabView::paintEvent(QPaintEvent *event)
@@ -332,6 +334,11 @@ void HistoryTabView::paintEvent(QPaintEvent *event)
     // The list's work on workers waits for the tab's first picture (HistoryListModel::WorkStart).
     if (!std::exchange(m_painted, true))
         QTimer::singleShot(0, m_model, &HistoryListModel::releaseWork);
+    if (std::exchange(m_shownUnpainted, false))
+        QTimer::singleShot(0, m_tab, [tab = m_tab, view = QPointer<HistoryTabView>(this)] {
+            if (view && view->isVisible())
+                tab->onInView();
+        });
 }
 
 void HistoryTabView::setDropTargeted(bool on)

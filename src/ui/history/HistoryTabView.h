@@ -99,4 +99,5 @@ private:
     QWidget *m_externalSheet = nullptr;
     QWidget *m_batchSheet = nullptr;
     bool m_painted = false;
+    bool m_shownUnpainted = false; // shown, and not painted since
 };

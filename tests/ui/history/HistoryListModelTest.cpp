@@ -465,7 +465,8 @@ TEST_F(HistoryListModelTest, AListOpenedWithItsWindowStartsItsWorkersOnceRelease
     EXPECT_EQ(neverReleased.rowCount(), count);
 }
 
-// The history tab releases its list's work once it is painted.
+// The history tab releases its list's work, and begins its own (the log read again, the library
+// watched), once it is painted.
 TEST_F(HistoryListModelTest, TheHistoryTabReleasesItsListsWorkOncePainted)
 {
     LibraryWatcher watcher(*m_library);
@@ -475,11 +476,13 @@ TEST_F(HistoryListModelTest, TheHistoryTabReleasesItsListsWorkOncePainted)
     ASSERT_TRUE(view.model()->workHeld());
     view.resize(750, 400);
     view.show();
+    EXPECT_TRUE(watcher.watchedDir().isEmpty());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.repaint();
     // On the turn after the picture, not when the list's time is up.
     QCoreApplication::processEvents();
     EXPECT_FALSE(view.model()->workHeld());
+    EXPECT_EQ(watcher.watchedDir(), m_library->folder());
     ASSERT_TRUE(waitFor([&view] { return view.model()->filesReady(); }));
     EXPECT_EQ(view.rows()->model()->rowCount(), 3);
 }
