@@ -27,9 +27,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
+
+#include <malloc.h>
 
 namespace {
 
@@ -147,5 +148,6 @@ int main(int argc, char **argv)
                 peakKilobytes / 1024.0);
     std::printf("first mend (no master log): %.1f ms, memory %.1f MB above the process's own (target under 64 MB)\n",
                 firstMend * 1e3, firstPeakKilobytes / 1024.0);
-    return unchanged < fullRead / 100 && peakKilobytes < 64 * 1024 && firstPeakKilobytes < 64 * 1024 && unchangedAdded == 0 && appendedAdded == 1 ? 0 : 1;
+    const bool met = unchanged < fullRead / 100 && peakKilobytes < 64 * 1024 && firstPeakKilobytes < 64 * 1024;
+    return met && unchangedAdded == 0 && appendedAdded == 1 ? 0 : 1;
 }

@@ -19,11 +19,5 @@ bool bridgeUsesTheBus()
 SessionBusWarmUp::SessionBusWarmUp()
 {
     if (bridgeUsesTheBus())
-        m_thread = std::thread([] { QDBusConnection::sessionBus(); });
-}
-
-SessionBusWarmUp::~SessionBusWarmUp()
-{
-    if (m_thread.joinable())
-        m_thread.join();
+        m_thread = std::jthread([] { QDBusConnection::sessionBus(); });
 }

@@ -14,11 +14,8 @@ public:
     // Once the application object exists: the connection belongs to it. Only on a platform whose
     // accessibility bridge connects.
     SessionBusWarmUp();
-    // Waits for the connection's attempt, which must end before the application object goes.
-    ~SessionBusWarmUp();
-    SessionBusWarmUp(const SessionBusWarmUp &) = delete;
-    SessionBusWarmUp &operator=(const SessionBusWarmUp &) = delete;
 
 private:
-    std::thread m_thread;
+    // Joined as this goes: the connection's attempt must end before the application object does.
+    std::jthread m_thread;
 };

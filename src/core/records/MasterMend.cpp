@@ -512,15 +512,15 @@ int mend(const QString &logPath, const QString &masterPath, QRecursiveMutex &loc
         added.insert(key.high);
         appender.add(line, key);
     });
-    if (!logMark)
-        return 0;
     added = {};
-    if (!aside.empty() && !settle(log.fd(), row, aside, appender))
-        return 0;
+    // A library log that could not be read to its end: what was read is sent, and nothing is
+    // checkpointed, so the next mend compares in full again.
+    const bool read = logMark && (aside.empty() || settle(log.fd(), row, aside, appender));
     appender.flush();
     if (appender.failed())
         return -1;
-    saveCheckpoint(masterPath, logPath, {*logMark, appender.mark()});
+    if (read)
+        saveCheckpoint(masterPath, logPath, {*logMark, appender.mark()});
     return appender.added();
 }
 

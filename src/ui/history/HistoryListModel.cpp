@@ -233,13 +233,9 @@ void HistoryListModel::takeEntries(EntryStore fresh, bool partial)
 
 void HistoryListModel::startWork()
 {
-    if (m_workHeld) {
-        // A preparation of older entries is no longer wanted.
-        ++m_generation;
-        m_preparing = false;
-        m_heldWork = HeldWork::StartWork;
+    // Held, the list started nothing yet: releaseWork() starts it for the entries held then.
+    if (m_workHeld)
         return;
-    }
     // The rows wait for their date order: it is asked for before the preparation, whose parts
     // could otherwise take every worker first (on two cores a list opened over a library already
     // read showed its rows after the file search, a second later), unless the preparation made
@@ -257,18 +253,9 @@ void HistoryListModel::releaseWork()
 {
     if (!std::exchange(m_workHeld, false))
         return;
-    switch (std::exchange(m_heldWork, HeldWork::None)) {
-    case HeldWork::StartWork:
-        startWork();
-        break;
-    case HeldWork::Prepare:
-        prepare();
-        break;
-    case HeldWork::None:
-        break;
-    }
-    if (std::exchange(m_aheadHeld, false))
-        prepareAhead();
+    // As the list's construction would have: its entries were taken then.
+    startWork();
+    prepareAhead();
 }
 
 void HistoryListModel::takeSources()
@@ -329,13 +316,8 @@ void HistoryListModel::prepareAfterCurrent()
 
 void HistoryListModel::prepare()
 {
-    if (m_workHeld) {
-        ++m_generation;
-        m_preparing = false;
-        if (m_heldWork == HeldWork::None)
-            m_heldWork = HeldWork::Prepare;
-        return;
-    }
+    if (m_workHeld)
+        return; // releaseWork() prepares
     const quint64 generation = ++m_generation;
     m_prepareAgain = false;
     m_refreshAgain = false;
@@ -504,10 +486,8 @@ void HistoryListModel::prepareAhead()
     const EntryStore &entries = m_library.unindexedEntries();
     if (m_demo || m_library.entriesReady() || entries.isEmpty() || !m_library.originalSources().isLoaded())
         return;
-    if (m_workHeld) {
-        m_aheadHeld = true;
-        return;
-    }
+    if (m_workHeld)
+        return; // releaseWork() asks again
     Ahead ahead{entries, m_library.originalSources().cache(), m_library.folder(), {}, {}, std::chrono::steady_clock::now()};
     std::optional<OpeningListing> opening = takeOpeningListing(ahead.folder);
     if (opening)

@@ -316,15 +316,8 @@ private:
     bool m_prepareAgain = false; // and another is due once it arrives
     bool m_refreshAgain = false; // or a listing of the folder only
     bool m_awaitingSources = false; // the store still loads: prepare() waits for its records
-    // Until releaseWork(): what was held back (see WorkStart).
+    // Made with WorkStart::WhenReleased, until releaseWork(): nothing is started on workers.
     bool m_workHeld = false;
-    enum class HeldWork {
-        None,
-        Prepare,   // a prepare()
-        StartWork, // a startWork(), which prepares too
-    };
-    HeldWork m_heldWork = HeldWork::None;
-    bool m_aheadHeld = false; // a prepareAhead()
     // The date order of m_entries, while their index is being made.
     DateOrder m_dateOrder;
     // The date order a preparation made ahead brought for m_entries, until orderByDate() takes it.

@@ -324,18 +324,18 @@ void HistoryTabView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_tab->onShowing();
-    // The rest runs on workers: it waits for the tab's picture, as the list's own work does.
+    // The rest runs on workers: it waits for the tab's picture.
     m_shownUnpainted = true;
 }
 
 void HistoryTabView::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
-    // The list's work on workers waits for the tab's first picture (HistoryListModel::WorkStart).
-    if (!std::exchange(m_painted, true))
-        QTimer::singleShot(0, m_model, &HistoryListModel::releaseWork);
+    // The list's work and the tab's wait for its picture (HistoryListModel::WorkStart); the list's
+    // is released once, by the first.
     if (std::exchange(m_shownUnpainted, false))
         QTimer::singleShot(0, m_tab, [tab = m_tab, view = QPointer<HistoryTabView>(this)] {
+            tab->list()->releaseWork();
             if (view && view->isVisible())
                 tab->onInView();
         });

@@ -98,6 +98,5 @@ private:
     HistoryBottomBar *m_bottom;
     QWidget *m_externalSheet = nullptr;
     QWidget *m_batchSheet = nullptr;
-    bool m_painted = false;
     bool m_shownUnpainted = false; // shown, and not painted since
 };
